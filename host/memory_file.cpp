@@ -1,0 +1,124 @@
+// The in-memory BlockFile. Positions are 32-bit: a seek may go anywhere at or past the end, and a
+// read there gives 0 bytes.
+#include "host/memory_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vswpghost {
+
+namespace {
+
+// A fault "from the N-th call on" with calls counted from 1.
+bool Fails(uint32_t from, uint32_t call) { return from != 0 && call >= from; }
+
+}  // namespace
+
+MemoryFile::MemoryFile(std::vector<uint8_t> data, MemoryFaults faults,
+                       std::shared_ptr<const MemoryDirectory> directory)
+    : data_(std::move(data)), faults_(faults), directory_(std::move(directory)) {
+    std::memset(&record_, 0, sizeof record_);
+    record_.block.close = &Close;
+    record_.block.read = &Read;
+    record_.block.seek = &Seek;
+    record_.block.tell = &Tell;
+    record_.block.open = &Open;
+    record_.owner = this;
+}
+
+MemoryFile *MemoryFile::From(BlockFile *file) {
+    if (file == nullptr || file->close != &Close) return nullptr;
+    return reinterpret_cast<Record *>(file)->owner;
+}
+
+int32_t MemoryFile::Close(BlockFile *file) {
+    MemoryFile *self = From(file);
+    ++self->closeCalls_;
+    if (self->ownedByClose_) delete self;
+    return 0;
+}
+
+int32_t MemoryFile::Read(BlockFile *file, void *buffer, uint32_t count, uint32_t *got) {
+    MemoryFile *self = From(file);
+    *got = 0;
+    if (Fails(self->faults_.failReadFrom, ++self->readCalls_)) return -1;
+    uint64_t n = 0;
+    if (self->position_ < self->data_.size()) n = self->data_.size() - self->position_;
+    n = std::min<uint64_t>(n, count);
+    if (self->faults_.maxReadBytes != 0) n = std::min<uint64_t>(n, self->faults_.maxReadBytes);
+    if (n != 0) std::memcpy(buffer, self->data_.data() + self->position_, n);
+    self->position_ += static_cast<uint32_t>(n);
+    *got = static_cast<uint32_t>(n);
+    return 0;
+}
+
+int32_t MemoryFile::Seek(BlockFile *file, uint32_t origin, uint32_t offset) {
+    MemoryFile *self = From(file);
+    if (Fails(self->faults_.failSeekFrom, ++self->seekCalls_)) return -1;
+    if (origin == 0) {
+        self->position_ = offset;
+        return 0;
+    }
+    if (origin == 2) {
+        // From the end the offset is a signed step; before the start is an error.
+        const int64_t target = static_cast<int64_t>(self->data_.size()) + static_cast<int32_t>(offset);
+        if (target < 0 || target > UINT32_MAX) return -1;
+        self->position_ = static_cast<uint32_t>(target);
+        return 0;
+    }
+    return -1;
+}
+
+int32_t MemoryFile::Tell(BlockFile *file, uint32_t *position) {
+    MemoryFile *self = From(file);
+    if (Fails(self->faults_.failTellFrom, ++self->tellCalls_)) return -1;
+    *position = self->position_;
+    return 0;
+}
+
+int32_t MemoryFile::Open(BlockFile **opened, uint32_t mode, const void *name, uint32_t) {
+    if (opened == nullptr || name == nullptr) return -1;
+    std::shared_ptr<const MemoryDirectory> directory;
+    std::string key;
+    if (mode == VW_BLOCK_OPEN_RECORD) {
+        // The base name is looked up among the files beside the record's file.
+        const auto *record = static_cast<const BlockNameRecord *>(name);
+        const MemoryFile *beside = From(record->file);
+        const void *nul = std::memchr(record->baseName, 0, sizeof record->baseName);
+        if (beside == nullptr || nul == nullptr) return -1;
+        directory = beside->directory_;
+        key.assign(record->baseName, static_cast<const char *>(nul));
+    } else if (mode == VW_BLOCK_OPEN_NAME) {
+        // The open routine is not told which file it is called on, so a whole name is looked up
+        // in the process-wide table.
+        std::lock_guard<std::mutex> lock(GlobalMutex());
+        directory = GlobalDirectory();
+        key = static_cast<const char *>(name);
+    } else {
+        return -1;
+    }
+    if (directory == nullptr) return -1;
+    const auto found = directory->find(key);
+    if (found == directory->end()) return -1;
+    auto *file = new MemoryFile(found->second, {}, directory);
+    file->ownedByClose_ = true;
+    *opened = file->block();
+    return 0;
+}
+
+void MemoryFile::SetGlobalDirectory(std::shared_ptr<const MemoryDirectory> directory) {
+    std::lock_guard<std::mutex> lock(GlobalMutex());
+    GlobalDirectory() = std::move(directory);
+}
+
+std::mutex &MemoryFile::GlobalMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const MemoryDirectory> &MemoryFile::GlobalDirectory() {
+    static std::shared_ptr<const MemoryDirectory> directory;
+    return directory;
+}
+
+}  // namespace vswpghost
