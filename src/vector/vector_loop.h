@@ -26,6 +26,7 @@ struct VectorCall {
     bool resetTransform;   // the handler sent a rotation
     uint16_t breakResult;  // the last SO_BREAK answer, kept in 16 bits
     uint16_t mode;         // the VATTR_MODE payload
+    uint32_t textColor;    // the VATTR_TEXT_COLOR payload
     VattrTransform transform;
 };
 
@@ -33,6 +34,15 @@ using RecordHandler = void (*)(VectorCall &call);
 
 // Sends VATTR_MODE with the given value.
 void SendMode(VectorCall &call, uint16_t mode);
+
+// Whole degrees to tenths of a degree, kept in 16 bits as the host receives them.
+inline int16_t DegreesToTenths(int16_t degrees) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(degrees) * 10u));
+}
+
+// Sends VOBJ_TEXT (records 12 and 24, text.cpp): text x, text y and the alignment flags go into the
+// header with the count field given, followed by the `kept` characters of the character area.
+void SendText(VectorCall &call, uint32_t kept, int16_t countField);
 
 // Handlers, one per record family.
 void HandleFillAttributes(VectorCall &call);      // 1   pen_brush.cpp
