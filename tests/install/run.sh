@@ -1,0 +1,47 @@
+#!/bin/sh
+# Installs a build tree into a fresh prefix and builds the C consumer against it the way a user
+# does: cc $(pkg-config --cflags --libs vswpg). Then runs it on the installed library.
+#   run.sh BUILD-DIR PREFIX LIBDIR C-COMPILER [EXTRA-FLAGS...]
+# LIBDIR is the library folder relative to the prefix; EXTRA-FLAGS go to the compiler (the
+# sanitizer flags of a sanitizer build, whose library needs its runtime in the consumer).
+set -eu
+
+build=$1
+prefix=$2
+libdir=$3
+cc=$4
+shift 4
+here=$(cd "$(dirname "$0")" && pwd)
+
+fail() {
+    echo "install test: $*" >&2
+    exit 1
+}
+
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+# What must be there, and what must not.
+for file in "$libdir/libvswpg.so" "$libdir/libvswpg.so.0" "$libdir/pkgconfig/vswpg.pc" \
+    "$libdir/cmake/vswpg/vswpgConfig.cmake" "$libdir/cmake/vswpg/vswpgConfigVersion.cmake" \
+    include/vswpg/vswpg.h; do
+    [ -e "$prefix/$file" ] || fail "$file is not installed"
+done
+for header in "$here"/../../include/vswpg/*.h; do
+    [ -e "$prefix/include/vswpg/$(basename "$header")" ] || fail "$(basename "$header") is not installed"
+done
+if [ -n "$(find "$prefix" -name '*.a')" ]; then
+    fail "a static library is installed: $(find "$prefix" -name '*.a')"
+fi
+soname=$(objdump -p "$prefix/$libdir/libvswpg.so" | awk '$1 == "SONAME" { print $2 }')
+[ "$soname" = "libvswpg.so.0" ] || fail "SONAME is '$soname', not libvswpg.so.0"
+
+PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
+export PKG_CONFIG_PATH
+pc_libdir=$(pkg-config --variable=libdir vswpg)
+out="$prefix/consumer"
+# shellcheck disable=SC2046 # the flags are meant to split
+"$cc" -std=c11 -Wall -Wextra -Werror -pedantic "$@" -o "$out" "$here/consumer.c" \
+    $(pkg-config --cflags --libs vswpg) "-Wl,-rpath,$pc_libdir"
+echo "built: $cc $* consumer.c $(pkg-config --cflags --libs vswpg)"
+"$out" "$pc_libdir/libvswpg.so"
