@@ -66,7 +66,8 @@ bool PassFunction(Stream &s, uint32_t code, VectorCall &call) {
         if (!s.fits(3)) return false;
         const uint32_t sub = ReadByte(s.file, s.proc);
         const uint32_t length = GetInt(s.file, s.proc);
-        if (!s.fits(3 + length)) return false;
+        s.take(3);
+        if (!s.fits(length)) return false;
         if (sub == kColorChange && length >= 2) {
             // The first byte is not used, the second is a palette index; the colour always goes
             // out as RGB, whatever the palette-index flag.
@@ -78,7 +79,7 @@ bool PassFunction(Stream &s, uint32_t code, VectorCall &call) {
             // Another sub-function, or a colour change too short for its two bytes.
             s.skip(length);
         }
-        s.take(3 + length);
+        s.take(length);
         return true;
     }
     if (code >= kFirstClosed) {
