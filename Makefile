@@ -1,0 +1,72 @@
+# Entry points of the project on a Debian machine:
+#   make demo    build the release preset and run the main job
+#   make test    build and run every test, in the sanitizer and in the release build
+#   make clean   remove every build under build/
+# Both install the Debian packages they need first when run as root; otherwise they name them.
+
+# Every Debian package the build, the tests, the fuzzers and the converter need.
+DEBIAN_PACKAGES := cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev \
+                   libgmock-dev libbenchmark-dev pkg-config libcairo2-dev
+
+# Whose rights decide between installing and only naming the missing packages. Override to see
+# what another user meets: `make deps DEPS_UID=1000`. DEPS_DRY_RUN=1 prints the apt-get commands
+# root would run instead of running them.
+DEPS_UID ?= $(shell id -u)
+DEPS_DRY_RUN ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+APT_INSTALL := apt-get install -y --no-install-recommends
+
+.PHONY: all test demo clean deps
+all: test
+
+# Configure, build and run the tests of one preset (CMakePresets.json).
+define run_preset
+	cmake --preset $(1)
+	cmake --build --preset $(1)
+	ctest --preset $(1) --output-on-failure -j $(JOBS)
+endef
+
+test: deps
+	$(call run_preset,asan)
+	$(call run_preset,release)
+# ---- later runs of `make test` go here, each after the two above ----
+# fuzz: a bounded fuzzing run of every target over its corpus
+# tsan: $(call run_preset,tsan) and the threaded tests
+# ---- end of later runs ----
+
+demo: deps
+	cmake --preset release
+	cmake --build --preset release
+	@echo
+	@cmake --build --preset release --target demo -- --quiet
+
+clean:
+	rm -rf build
+
+deps:
+	@missing=""; \
+	if ! command -v dpkg-query >/dev/null 2>&1; then \
+	    echo "deps: not a Debian system; make sure these are installed: $(DEBIAN_PACKAGES)"; \
+	    exit 0; \
+	fi; \
+	for package in $(DEBIAN_PACKAGES); do \
+	    status=$$(dpkg-query -W -f='$${db:Status-Status}' "$$package" 2>/dev/null || true); \
+	    [ "$$status" = installed ] || missing="$$missing $$package"; \
+	done; \
+	if [ -z "$$missing" ]; then exit 0; fi; \
+	if [ "$(DEPS_UID)" != 0 ]; then \
+	    echo "These Debian packages are missing:$$missing" >&2; \
+	    echo "Install them as root, then run make again:" >&2; \
+	    echo "  $(APT_INSTALL)$$missing" >&2; \
+	    exit 1; \
+	fi; \
+	echo "Installing the missing Debian packages:$$missing"; \
+	if [ -n "$(DEPS_DRY_RUN)" ]; then \
+	    echo "DEBIAN_FRONTEND=noninteractive apt-get update"; \
+	    echo "DEBIAN_FRONTEND=noninteractive $(APT_INSTALL)$$missing"; \
+	    exit 0; \
+	fi; \
+	export DEBIAN_FRONTEND=noninteractive; \
+	apt-get update; \
+	$(APT_INSTALL)$$missing
