@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/file_source.h"
+
 namespace vswpghost {
 
 namespace {
@@ -105,6 +107,10 @@ int32_t MemoryFile::Open(BlockFile **opened, uint32_t mode, const void *name, ui
     *opened = file->block();
     return 0;
 }
+
+BlockFile *MemorySource::Open() { return (new MemoryFile(bytes_))->block(); }
+
+void MemorySource::Release(BlockFile *file) { delete MemoryFile::From(file); }
 
 void MemoryFile::SetGlobalDirectory(std::shared_ptr<const MemoryDirectory> directory) {
     std::lock_guard<std::mutex> lock(GlobalMutex());

@@ -147,10 +147,6 @@ int32_t ChooseFileType(const uint8_t *bytes, size_t size, const TraceOptions &op
     return options.forceType ? options.fileType : DetectFileType(bytes, size);
 }
 
-BlockFile *MemorySource::Open() { return (new MemoryFile(bytes_))->block(); }
-
-void MemorySource::Release(BlockFile *file) { delete MemoryFile::From(file); }
-
 Recorder::Recorder(HostMode mode, std::ostream *sink) : mode_(mode), sink_(sink) {}
 
 Recorder *Recorder::Active() { return tActive; }

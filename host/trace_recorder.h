@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file_source.h"
 #include "vswpg/vswpg.h"
 
 namespace vswpghost {
@@ -43,26 +44,6 @@ struct TraceResult {
 // The file-type number the host opens with: 1507 when the bytes start with FF 57 50 43, else 5001.
 int32_t DetectFileType(const uint8_t *bytes, size_t size);
 int32_t ChooseFileType(const uint8_t *bytes, size_t size, const TraceOptions &options);
-
-// Makes the host's file object for each opening of the picture: the first one and the one of every
-// resume swap. Release gets back what Open gave.
-class FileSource {
-public:
-    virtual ~FileSource() = default;
-    virtual BlockFile *Open() = 0;
-    virtual void Release(BlockFile *file) = 0;
-};
-
-// A FileSource over bytes in memory: each Open is a fresh MemoryFile at position 0.
-class MemorySource : public FileSource {
-public:
-    explicit MemorySource(const std::vector<uint8_t> &bytes) : bytes_(bytes) {}
-    BlockFile *Open() override;
-    void Release(BlockFile *file) override;
-
-private:
-    const std::vector<uint8_t> &bytes_;
-};
 
 // The output routines of the trace and the lines they print. Install puts a routine in every slot
 // 1 to 65 and the recorder's address in the user words; IDs without a known call form print
