@@ -9,10 +9,10 @@ extern "C" {
 
 Proc *VwAllocProc(void) { return static_cast<Proc *>(std::malloc(sizeof(Proc))); }
 
+// Returns the argument's value as it came; the block it names is gone.
 Proc *VwFreeProc(Proc *proc) {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(proc);
-    std::free(proc);
-    return reinterpret_cast<Proc *>(value);
+    if (proc != nullptr) std::free(proc);
+    return proc;
 }
 
 uint32_t VwSetUser(uint32_t user1, uint32_t user2, Proc *proc) {
