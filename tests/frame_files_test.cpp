@@ -243,4 +243,13 @@ TEST_F(Chars, FailedReadIsTheEnd) {
     EXPECT_EQ(chars->validBytes, 0u);
 }
 
+TEST_F(Chars, CountBeyondTheBufferIsNotBelieved) {
+    file.reportedCount = 3000;
+    EXPECT_EQ(take(), data[0]);
+    EXPECT_EQ(chars->validBytes, 2048u);
+    file.reportedCount = 0x8000;  // negative as a 16-bit count
+    VwCharSeek(chars, 4000, 0);
+    EXPECT_EQ(take(), -1);
+}
+
 }  // namespace

@@ -112,7 +112,10 @@ int32_t vxfilbuf(CharFile *file) {
         VwBlockSeek(file->file, file->bufferStart, 0);
     int16_t got = 0;
     if (VwBlockRead(file->file, file->buffer, VW_CHAR_BUFFER_SIZE, &got) != 0) got = 0;
-    file->validBytes = static_cast<uint16_t>(got);
+    // A host that reports more than it was asked for must not lead a reader past the buffer.
+    if (got < 0) got = 0;
+    if (got > VW_CHAR_BUFFER_SIZE) got = VW_CHAR_BUFFER_SIZE;
+    file->validBytes = static_cast<uint32_t>(got);
     if (file->validBytes == 0) return -1;
     file->bytesLeft = static_cast<int16_t>(file->validBytes - 1);
     file->cursor = file->buffer + 1;

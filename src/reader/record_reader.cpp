@@ -17,6 +17,8 @@ void LoadBlock(Proc *proc, BlockFile *host) {
     RecordReaderState &r = proc->reader;
     int16_t got = 0;
     VwBlockRead(host, r.buffer, kReaderBlockSize, &got);
+    // A host that reports more than it was asked for must not lead the reader past its buffer.
+    if (got > static_cast<int16_t>(kReaderBlockSize)) got = static_cast<int16_t>(kReaderBlockSize);
     r.bufferFill = got;
 }
 

@@ -18,6 +18,7 @@ int32_t Read(BlockFile *file, void *buffer, uint32_t count, uint32_t *got) {
     CountingFile *f = Self(file);
     ++f->reads;
     f->readAt.push_back(static_cast<uint32_t>(f->position));
+    f->readCounts.push_back(count);
     size_t n = 0;
     if (f->position < f->data.size())
         n = std::min<size_t>(count, f->data.size() - static_cast<size_t>(f->position));
@@ -161,6 +162,7 @@ CountingFile::~CountingFile() {
 void CountingFile::resetCounts() {
     reads = seeks = tells = closes = 0;
     readAt.clear();
+    readCounts.clear();
     seekOffsets.clear();
     seekOrigins.clear();
     opens.clear();

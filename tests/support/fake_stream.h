@@ -23,6 +23,7 @@ struct CountingFile {
 
     int reads = 0, seeks = 0, tells = 0, closes = 0;
     std::vector<uint32_t> readAt;      // position of every read
+    std::vector<uint32_t> readCounts;  // count every read asked for
     std::vector<uint32_t> seekOffsets; // offset of every seek
     std::vector<uint32_t> seekOrigins;
 
