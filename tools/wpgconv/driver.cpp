@@ -1,0 +1,128 @@
+#include "driver.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "host/disk_file.h"
+#include "host/trace_recorder.h"
+
+namespace wpgconv {
+
+const std::vector<Command> &Commands() {
+    static const std::vector<Command> commands = {kTraceCommand, kInfoCommand};
+    return commands;
+}
+
+bool ParseArgs(const std::vector<std::string> &args, const std::vector<OptionSpec> &specs,
+               ParsedArgs &out, std::string &error) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            out.positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            out.help = true;
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionSpec *spec = nullptr;
+        for (const OptionSpec &s : specs)
+            if (name == s.name) spec = &s;
+        if (spec == nullptr) {
+            error = "unknown option '" + name + "'";
+            return false;
+        }
+        if (!spec->takesValue) {
+            if (equals != std::string::npos) {
+                error = "option '" + name + "' takes no value";
+                return false;
+            }
+            out.values[name] = "";
+        } else if (equals != std::string::npos) {
+            out.values[name] = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            out.values[name] = args[++i];
+        } else {
+            error = "option '" + name + "' needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+int UsageError(const std::string &command, const std::string &message) {
+    const std::string help = command.empty() ? "wpgconv --help" : "wpgconv " + command + " --help";
+    std::fprintf(stderr, "wpgconv: %s (see '%s')\n", message.c_str(), help.c_str());
+    return kExitUsage;
+}
+
+int FileError(const std::string &file, const std::string &reason) {
+    std::fprintf(stderr, "wpgconv: %s: %s\n", file.c_str(), reason.c_str());
+    return kExitPicture;
+}
+
+bool ParseFileType(const std::string &text, int32_t &type) {
+    const char *first = text.data();
+    const char *last = first + text.size();
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (text.empty() || ec != std::errc() || end != last) return false;
+    if (value < INT32_MIN || value > static_cast<int64_t>(UINT32_MAX)) return false;
+    type = static_cast<int32_t>(static_cast<uint32_t>(value));
+    return true;
+}
+
+bool LoadFilter(vswpghost::Loader &loader) {
+    if (loader.Load()) return true;
+    std::fprintf(stderr, "wpgconv: cannot load the filter library: %s\n", loader.error().c_str());
+    return false;
+}
+
+bool ProbeFile(const std::string &path, int32_t &detectedType, std::string &reason) {
+    int error = 0;
+    vswpghost::BlockFilePtr file(vswpghost::OpenDiskFile(path, &error));
+    if (file == nullptr) {
+        reason = std::string("cannot open the file: ") + std::strerror(error);
+        return false;
+    }
+    uint8_t head[4] = {};
+    uint32_t got = 0;
+    if (file->read(file.get(), head, sizeof head, &got) != 0) {
+        reason = std::string("cannot read the file: ") + std::strerror(errno);
+        return false;
+    }
+    detectedType = vswpghost::DetectFileType(head, got);
+    return true;
+}
+
+std::string OpenRefusal(int32_t result, int32_t fileType) {
+    switch (result) {
+    case VW_ERR_FILE_TYPE:
+        return "file type " + std::to_string(fileType) +
+               " is not one this filter reads (it reads 1507, a WPG file with its header, and 5001, "
+               "WPG records without a header)";
+    case VW_ERR_PROTECTED: return "protected (encrypted) file: the filter cannot read it";
+    case VW_ERR_NO_MEMORY: return "out of memory: the filter could not allocate its line buffer";
+    case VW_ERR_UNSUPPORTED: return "unsupported WPG file (its second type byte is 48)";
+    default: return "the filter refused the file (open result " + std::to_string(result) + ")";
+    }
+}
+
+std::string FileTypeName(int32_t fileType) {
+    switch (fileType) {
+    case VW_TYPE_WPG: return "WPG file with its header";
+    case VW_TYPE_WPG_DATA: return "WPG records without a header";
+    default: return "forced";
+    }
+}
+
+}  // namespace wpgconv

@@ -1,0 +1,86 @@
+// wpgconv trace: every call between the host and the filter, one line per call, in the order the
+// calls happen. The project's golden-file format; its output must stay byte for byte as defined.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "driver.h"
+#include "host/disk_file.h"
+#include "host/trace_recorder.h"
+
+namespace wpgconv {
+
+namespace {
+
+const char kHelp[] =
+    "Usage: wpgconv trace FILE [--type N] [--stop | --resume]\n"
+    "\n"
+    "Drives the filter over FILE as a host would and prints every call that crosses the filter's\n"
+    "boundary, one line per call: output routines when they are entered (SO_...), entry routines\n"
+    "when they return (open, section, read, save, restore, close).\n"
+    "\n"
+    "Options:\n"
+    "  --type N    open with file-type number N (a 32-bit number, passed as given) instead of\n"
+    "              1507 for a file that starts with FF 57 50 43 and 5001 for any other\n"
+    "  --stop      answer 1 to every SO_BREAK, so that each read call ends at the next break\n"
+    "  --resume    as --stop, and after every read call that returned 0 save the position, read\n"
+    "              on from a fresh stream and restore it (the swap itself prints nothing)\n"
+    "  -h, --help  show this help\n"
+    "\n"
+    "A refusal of the filter is part of the trace (exit status 0). Exit status 1 when the file\n"
+    "cannot be opened or the picture does not end within 1,000,000 read calls, 2 for a usage\n"
+    "error.\n";
+
+int Run(const std::vector<std::string> &args) {
+    ParsedArgs parsed;
+    std::string error;
+    if (!ParseArgs(args, {{"--type", true}, {"--stop", false}, {"--resume", false}}, parsed, error))
+        return UsageError("trace", error);
+    if (parsed.help) {
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (parsed.positional.size() != 1)
+        return UsageError("trace", parsed.positional.empty() ? "no FILE given" : "only one FILE, please");
+    if (parsed.has("--stop") && parsed.has("--resume"))
+        return UsageError("trace", "--stop and --resume exclude each other");
+    vswpghost::TraceOptions options;
+    if (parsed.has("--type")) {
+        options.forceType = true;
+        if (!ParseFileType(parsed.values["--type"], options.fileType))
+            return UsageError("trace", "--type needs a 32-bit number, not '" + parsed.values["--type"] + "'");
+    }
+    options.mode = parsed.has("--resume") ? vswpghost::HostMode::Resume
+                   : parsed.has("--stop") ? vswpghost::HostMode::Stop
+                                          : vswpghost::HostMode::Default;
+
+    const std::string &path = parsed.positional[0];
+    int32_t detected = 0;
+    if (!ProbeFile(path, detected, error)) return FileError(path, error);
+    vswpghost::Loader loader;
+    if (!LoadFilter(loader)) return kExitPicture;
+
+    vswpghost::DiskSource source(path);
+    const int32_t type = options.forceType ? options.fileType : detected;
+    std::ios::sync_with_stdio(false);
+    vswpghost::TraceResult result = vswpghost::Trace(loader.rtns(), source, type, options.mode, &std::cout);
+    std::cout.write(result.text.data(), static_cast<std::streamsize>(result.text.size()));
+    std::cout.flush();
+    switch (result.status) {
+    case vswpghost::TraceStatus::Ok: return kExitOk;
+    case vswpghost::TraceStatus::ReadLimit:
+        std::cerr << "error: read limit\n";
+        return kExitPicture;
+    case vswpghost::TraceStatus::HostError:
+        if (source.error() != 0) return FileError(path, std::string("cannot open the file: ") + std::strerror(source.error()));
+        return FileError(path, result.error);
+    }
+    return kExitPicture;
+}
+
+}  // namespace
+
+const Command kTraceCommand = {"trace", "print every call between the host and the filter, one line per call",
+                               kHelp, &Run};
+
+}  // namespace wpgconv
