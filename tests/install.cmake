@@ -3,23 +3,29 @@
 set(VSWPG_INSTALL_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/install-test)
 set(VSWPG_INSTALL_TEST_PREFIX ${VSWPG_INSTALL_TEST_DIR}/prefix)
 
-# A sanitizer build's library needs the sanitizer runtime in the program that loads it.
-set(VSWPG_CONSUMER_FLAGS "")
+# A sanitizer build's library needs the sanitizer runtime in the program that loads it, and under
+# Clang also the runtime's C++ part and the C++ library, the filter being C++.
+set(_cflags "")
+set(_libs "")
 if(VSWPG_SANITIZE)
-  list(APPEND VSWPG_CONSUMER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
+  set(_cflags "-fsanitize=address,undefined -fno-sanitize-recover=all")
+  if(CMAKE_C_COMPILER_ID MATCHES "Clang")
+    string(APPEND _cflags " -fsanitize-link-c++-runtime")
+    set(_libs "-lstdc++")
+  endif()
 endif()
 if(VSWPG_TSAN)
-  list(APPEND VSWPG_CONSUMER_FLAGS -fsanitize=thread)
+  set(_cflags "-fsanitize=thread")
 endif()
+set(VSWPG_CONSUMER_ENV ${CMAKE_COMMAND} -E env "CONSUMER_CFLAGS=${_cflags}" "CONSUMER_LIBS=${_libs}")
 
 add_test(NAME install_pkg_config
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/install/run.sh ${PROJECT_BINARY_DIR}
-    ${VSWPG_INSTALL_TEST_PREFIX} ${CMAKE_INSTALL_LIBDIR} ${CMAKE_C_COMPILER} ${VSWPG_CONSUMER_FLAGS})
+  COMMAND ${VSWPG_CONSUMER_ENV} sh ${CMAKE_CURRENT_SOURCE_DIR}/install/run.sh ${PROJECT_BINARY_DIR}
+    ${VSWPG_INSTALL_TEST_PREFIX} ${CMAKE_INSTALL_LIBDIR} ${CMAKE_C_COMPILER})
 set_tests_properties(install_pkg_config PROPERTIES FIXTURES_SETUP vswpg_installed)
 
-list(JOIN VSWPG_CONSUMER_FLAGS " " _consumer_flags)
 add_test(NAME install_find_package
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/install/find_package.sh ${VSWPG_INSTALL_TEST_PREFIX}
-    ${CMAKE_INSTALL_LIBDIR} ${VSWPG_INSTALL_TEST_DIR}/find_package ${CMAKE_C_COMPILER}
-    "${_consumer_flags}")
+  COMMAND ${VSWPG_CONSUMER_ENV} sh ${CMAKE_CURRENT_SOURCE_DIR}/install/find_package.sh
+    ${VSWPG_INSTALL_TEST_PREFIX} ${CMAKE_INSTALL_LIBDIR} ${VSWPG_INSTALL_TEST_DIR}/find_package
+    ${CMAKE_C_COMPILER})
 set_tests_properties(install_find_package PROPERTIES FIXTURES_REQUIRED vswpg_installed)

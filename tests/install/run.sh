@@ -1,16 +1,18 @@
 #!/bin/sh
 # Installs a build tree into a fresh prefix and builds the C consumer against it the way a user
 # does: cc $(pkg-config --cflags --libs vswpg). Then runs it on the installed library.
-#   run.sh BUILD-DIR PREFIX LIBDIR C-COMPILER [EXTRA-FLAGS...]
-# LIBDIR is the library folder relative to the prefix; EXTRA-FLAGS go to the compiler (the
-# sanitizer flags of a sanitizer build, whose library needs its runtime in the consumer).
+#   run.sh BUILD-DIR PREFIX LIBDIR C-COMPILER
+# LIBDIR is the library folder relative to the prefix. CONSUMER_CFLAGS and CONSUMER_LIBS, from the
+# environment, go before and after the rest: a sanitizer build's library needs the sanitizer
+# runtime in the consumer.
 set -eu
 
 build=$1
 prefix=$2
 libdir=$3
 cc=$4
-shift 4
+cflags=${CONSUMER_CFLAGS:-}
+libs=${CONSUMER_LIBS:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
@@ -40,8 +42,8 @@ PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 export PKG_CONFIG_PATH
 pc_libdir=$(pkg-config --variable=libdir vswpg)
 out="$prefix/consumer"
-# shellcheck disable=SC2046 # the flags are meant to split
-"$cc" -std=c11 -Wall -Wextra -Werror -pedantic "$@" -o "$out" "$here/consumer.c" \
-    $(pkg-config --cflags --libs vswpg) "-Wl,-rpath,$pc_libdir"
-echo "built: $cc $* consumer.c $(pkg-config --cflags --libs vswpg)"
+# shellcheck disable=SC2046,SC2086 # the flags are meant to split
+"$cc" -std=c11 -Wall -Wextra -Werror -pedantic $cflags -o "$out" "$here/consumer.c" \
+    $(pkg-config --cflags --libs vswpg) "-Wl,-rpath,$pc_libdir" $libs
+echo "built: $cc $cflags consumer.c $(pkg-config --cflags --libs vswpg) $libs"
 "$out" "$pc_libdir/libvswpg.so"
