@@ -39,7 +39,8 @@ demo: deps
 	cmake --preset release
 	cmake --build --preset release
 	@echo
-	@cmake --build --preset release --target demo -- --quiet
+	@if [ -f samples/sample.wpg ]; then target=demo; else target=demo_info; fi; \
+	cmake --build --preset release --target $$target -- --quiet
 
 clean:
 	rm -rf build
