@@ -502,6 +502,35 @@ TEST_F(BitmapReader, ARebuiltLineStaysInItsRecordAcrossBlocks) {
     EXPECT_EQ(ReadWithResume(file).states, once.states);
 }
 
+TEST_F(BitmapReader, ABlockThatNamesNoPointStillEnds) {
+    // Saved blocks a host may hand back that no read of this file made: the read still ends,
+    // within the height, and writes nothing outside the line buffer.
+    const Bytes file = BitmapFile(6, 8, 2, Concat({RleRun(3, 0x1B), RleRepeat(2), RleFill(3),
+                                                   RleLiteral({1, 2, 3}), RleRepeat(0)}));
+    const uint32_t firstByte = 16 + 2 + 10;
+    struct Case {
+        const char *name;
+        SaveData data;
+    };
+    const Case cases[] = {
+        {"line position at a repeat opcode", {firstByte + 2, 0, 30, 3, 1, firstByte + 2}},
+        {"line position past the end", {firstByte, 0, 30, 5, 1, 100000}},
+        {"position past the end", {100000, 0, 30, 1, 1, firstByte}},
+        {"negative pending repeats", {firstByte, 0, 30, -5, 1, firstByte}},
+        {"line number above the height", {firstByte, 0, 30, 2, 60000, firstByte}},
+        {"many copies", {firstByte + 4, 0, 0, 32767, 1, firstByte}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapHost host(file);
+        ASSERT_TRUE(host.open());
+        host.restore(c.data);
+        host.answer = [](int32_t) { return 1; };
+        while (!host.ended && host.calls < 70000) host.read();
+        EXPECT_TRUE(host.ended);
+    }
+}
+
 // ---- the property: a stop or a restore never changes the picture ----
 
 // A random bitmap record: lines of runs, fills and literals, with repeats at the start, between
