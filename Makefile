@@ -69,5 +69,4 @@ deps:
 	    exit 0; \
 	fi; \
 	export DEBIAN_FRONTEND=noninteractive; \
-	apt-get update; \
-	$(APT_INSTALL)$$missing
+	apt-get update && $(APT_INSTALL)$$missing
