@@ -2,23 +2,17 @@
 // and the trace it prints being the recorder's to the byte.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/trace_recorder.h"
 #include "reader/palette.h"
 #include "vswpg/vswpg.h"
+#include "run_program.h"
 #include "wpg_builder.h"
-
-extern char **environ;
 
 namespace {
 
@@ -26,49 +20,12 @@ namespace {
 #define VSWPG_WPGCONV ""
 #endif
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = wpgtest::ProgramResult;
 
-std::string Slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs wpgconv with args (no shell), standard output and error into files.
 RunResult Wpgconv(const std::vector<std::string> &args) {
-    RunResult r;
-    char outName[] = "/tmp/wpgconv-out-XXXXXX";
-    char errName[] = "/tmp/wpgconv-err-XXXXXX";
-    const int outFd = mkstemp(outName);
-    const int errFd = mkstemp(errName);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    std::vector<std::string> all = {VSWPG_WPGCONV};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, VSWPG_WPGCONV, &actions, nullptr, argv.data(), environ) == 0) {
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(outFd);
-    close(errFd);
-    r.out = Slurp(outName);
-    r.err = Slurp(errName);
-    unlink(outName);
-    unlink(errName);
-    return r;
+    std::vector<std::string> argv = {VSWPG_WPGCONV};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return wpgtest::RunProgram(argv);
 }
 
 bool OneLine(const std::string &s) {
