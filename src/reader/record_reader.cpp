@@ -97,7 +97,11 @@ int32_t WpgSeek(CharFile *file, uint32_t position, uint32_t origin, Proc *proc) 
     const int32_t sPos = static_cast<int32_t>(position);
     const int32_t sStart = static_cast<int32_t>(start);
     const int32_t sEnd = static_cast<int32_t>(start + static_cast<uint32_t>(r.bufferFill));
-    if (r.bufferFill > 0 && sStart <= sPos && sPos < sEnd) {
+    // Until the first block is loaded (next block offset 0 after the reset) the block start reads
+    // as -4096 and the zeroed buffer would pass for the 4096 bytes below position 0, that is the
+    // positions 2^32 - 4096 and up: such a seek must load, and find the end of the data there.
+    const bool loaded = r.nextBlockOffset != 0;
+    if (loaded && r.bufferFill > 0 && sStart <= sPos && sPos < sEnd) {
         const uint32_t offset = position - start;
         r.bytesLeft = r.bufferFill - static_cast<int32_t>(offset);
         r.cursor = r.buffer + offset;
