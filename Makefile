@@ -31,9 +31,19 @@ test: deps
 	$(call run_preset,asan)
 	$(call run_preset,release)
 # ---- later runs of `make test` go here, each after the two above ----
-# fuzz: a bounded fuzzing run of every target over its corpus
-# tsan: $(call run_preset,tsan) and the threaded tests
+# tsan: the whole test suite once more under ThreadSanitizer (the threaded tests included).
+	$(call run_preset,tsan)
+# fuzz: every fuzz target for FUZZ_SECONDS over its corpus (fuzz/run.sh); a finding fails.
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run.sh
 # ---- end of later runs ----
+
+# Seconds per fuzz target and fuzzing processes per target, for `make test` and `make fuzz`.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+
+.PHONY: fuzz
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run.sh
 
 demo: deps
 	cmake --preset release

@@ -1,0 +1,68 @@
+#!/bin/sh
+# Builds the fuzz targets with clang in build/fuzz and runs each one for FUZZ_SECONDS (default 60)
+# over its corpus, every input limited to 1 s and 256 MiB. Any crash, hang, leak or memory blow-up
+# fails the run; the input that shows it is left in build/fuzz/findings/.
+#
+#   FUZZ_SECONDS   seconds per target (default 60)
+#   FUZZ_JOBS      parallel fuzzing processes per target (default 1; more use libFuzzer's -fork)
+#   FUZZ_TARGETS   the targets to run (default: fuzz_filter fuzz_record_reader)
+#   FUZZ_BUILD     the build directory (default: build/fuzz under the source root)
+#
+# The seed corpora are made anew each run from the test builder's pictures, samples/*.wpg and the
+# golden pictures of ../shared/golden when present; what the fuzzers add stays in
+# build/fuzz/corpus/ for the next run.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD:-$root/build/fuzz}
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-1}
+targets=${FUZZ_TARGETS:-fuzz_filter fuzz_record_reader}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVSWPG_FUZZ=ON -DVSWPG_TESTS=OFF \
+    >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+rm -f "$build.configure.log"
+# libvswpg.so cannot be linked from fuzzer-instrumented objects: build only what is run here.
+cmake --build "$build" --target fuzz_filter fuzz_record_reader make_seeds
+
+# Inputs that once failed must still pass before anything new is tried.
+ctest --test-dir "$build/fuzz" --output-on-failure
+
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds/fuzz_filter" "$seeds/fuzz_record_reader" "$build/findings" "$build/logs"
+set --
+for f in "$root"/samples/*.wpg "$root"/../shared/golden/*.wpg; do
+    [ -f "$f" ] && set -- "$@" "$f"
+done
+"$build/fuzz/make_seeds" "$seeds/fuzz_filter" "$seeds/fuzz_record_reader" "$@"
+
+status=0
+for target in $targets; do
+    corpus=$build/corpus/$target
+    mkdir -p "$corpus"
+    log=$build/logs/$target.log
+    dict=
+    [ "$target" = fuzz_filter ] && dict=-dict=$root/fuzz/wpg.dict
+    parallel=
+    [ "$jobs" -gt 1 ] && parallel=-fork=$jobs
+    echo "fuzz: $target for ${seconds} s ($jobs process(es)), log in $log"
+    # shellcheck disable=SC2086
+    if "$build/fuzz/$target" $parallel $dict -max_total_time="$seconds" -timeout=1 \
+        -rss_limit_mb=256 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
+        "$corpus" "$seeds/$target" >"$log" 2>&1; then
+        result=clean
+    else
+        result=FAILED
+        status=1
+    fi
+    # The figures as libFuzzer prints them: executions, time, corpus and findings.
+    runs=$(grep -E '^(Done [0-9]+ runs|stat::number_of_executed_units)' "$log" | tail -n 2 | tr '\n' ' ')
+    [ -n "$runs" ] || runs=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
+    echo "fuzz: $target $result: $runs"
+    if [ "$result" = FAILED ]; then
+        grep -E 'ERROR|SUMMARY|Test unit written|mismatch' "$log" | head -n 20
+    fi
+done
+exit $status
