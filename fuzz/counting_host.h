@@ -56,6 +56,8 @@ struct Outcome {
     int32_t sectionResult = 0;
     int32_t lastReadResult = 0;
     int32_t sectionKind = 0;      // what SO_SECTION_KIND announced (0: nothing)
+    uint16_t height = 0;          // of the bitmap header, when one was sent
+    uint64_t lineBytes = 0;       // bytes of one scan line of that header
     bool gaveUp = false;          // SO_GIVE_UP was called
     bool ended = false;           // the picture ended by itself (read -1, or bitmap break 2)
     bool budgetSpent = false;     // the host stopped on its own budget
@@ -71,7 +73,16 @@ struct Outcome {
     int32_t largestPayload = 0;   // the largest byte count of a draw call
     uint32_t largestTextCount = 0;  // the largest characters count of a VOBJ_TEXT
     uint32_t saves = 0;
+    uint32_t objects[32] = {};    // SO_DRAW_OBJECT calls by code - 768 (VOBJ_...)
+    uint32_t attributes[16] = {}; // SO_DRAW_ATTR calls by code - 256 (VATTR_...)
     uint64_t hash = 0;            // of every call outside the resume swaps
+
+    uint32_t Objects(int32_t code) const {
+        return code >= 768 && code < 800 ? objects[code - 768] : 0;
+    }
+    uint32_t Attributes(int32_t code) const {
+        return code >= 256 && code < 272 ? attributes[code - 256] : 0;
+    }
 };
 
 namespace detail {
@@ -171,6 +182,10 @@ inline int32_t OnBitmapHeader(const void *data, uint32_t u1, uint32_t u2) {
     s->Mix(data, sizeof(WpgBitmapHeader));
     std::memcpy(s->bitmapHeader, data, sizeof s->bitmapHeader);
     s->haveBitmapHeader = true;
+    if (!s->muted) {
+        std::memcpy(&s->out.height, s->bitmapHeader + 6, 2);
+        s->out.lineBytes = s->LineBytes();
+    }
     return 0;
 }
 
@@ -217,6 +232,8 @@ inline void OnDraw(HostState *s, int id, int32_t code, int32_t size, const void 
     if (size > 0 && payload != nullptr) s->Mix(payload, static_cast<size_t>(size));
     if (s->muted) return;
     ++s->out.drawCalls;
+    if (id == SO_DRAW_OBJECT && code >= 768 && code < 800) ++s->out.objects[code - 768];
+    if (id == SO_DRAW_ATTR && code >= 256 && code < 272) ++s->out.attributes[code - 256];
     if (size > 0) s->out.payloadBytes += static_cast<uint64_t>(size);
     // Each payload byte stands for about one byte the filter read: a budget on them bounds the
     // reading of huge point lists and texts.

@@ -20,7 +20,7 @@ jobs=${FUZZ_JOBS:-1}
 targets=${FUZZ_TARGETS:-fuzz_filter fuzz_record_reader}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVSWPG_FUZZ=ON -DVSWPG_TESTS=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVSWPG_FUZZ=ON -DVSWPG_TESTS=OFF -DVSWPG_BENCH=OFF \
     >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 rm -f "$build.configure.log"
 # libvswpg.so cannot be linked from fuzzer-instrumented objects: build only what is run here.
