@@ -80,3 +80,11 @@ deps:
 	fi; \
 	export DEBIAN_FRONTEND=noninteractive; \
 	apt-get update && $(APT_INSTALL)$$missing
+
+# ---- benchmarks (bench/README.md): a release build, then every benchmark ----
+# BENCH_ARGS passes options on, e.g. `make bench BENCH_ARGS=--benchmark_filter=Bitmap`.
+.PHONY: bench
+bench: deps
+	cmake --preset release
+	cmake --build --preset release --target vswpg_bench
+	build/release/bench/vswpg_bench $(BENCH_ARGS)
