@@ -73,6 +73,8 @@ struct Outcome {
     int32_t largestPayload = 0;   // the largest byte count of a draw call
     uint32_t largestTextCount = 0;  // the largest characters count of a VOBJ_TEXT
     uint32_t saves = 0;
+    uint32_t fileReads = 0;       // the most read calls one file object received
+    uint32_t fileSeeks = 0;       // the most seek calls one file object received
     uint32_t objects[32] = {};    // SO_DRAW_OBJECT calls by code - 768 (VOBJ_...)
     uint32_t attributes[16] = {}; // SO_DRAW_ATTR calls by code - 256 (VATTR_...)
     uint64_t hash = 0;            // of every call outside the resume swaps
@@ -284,6 +286,12 @@ inline void Install(vswpghost::Stream &stream, HostState *state) {
 struct Session {
     std::unique_ptr<vswpghost::MemoryFile> file;
     std::unique_ptr<vswpghost::Stream> stream;
+
+    void Count(Outcome &out) const {
+        if (!file) return;
+        if (file->readCalls() > out.fileReads) out.fileReads = file->readCalls();
+        if (file->seekCalls() > out.fileSeeks) out.fileSeeks = file->seekCalls();
+    }
 };
 
 inline bool BeginSession(Session &session, const VwRtns &rtns, const std::vector<uint8_t> &bytes,
@@ -305,16 +313,21 @@ inline Outcome Drive(const VwRtns &rtns, const std::vector<uint8_t> &bytes,
     state.out.hash = detail::kFnvOffset;
 
     detail::Session session;
+    const auto finish = [&]() {
+        if (session.stream) session.stream->End();
+        session.Count(state.out);
+        return state.out;
+    };
     if (!detail::BeginSession(session, rtns, bytes, &state)) {
         state.out.hostError = true;
-        return state.out;
+        return finish();
     }
     state.out.openResult = session.stream->Open(settings.fileType);
     state.MixWord(state.out.openResult);
-    if (state.out.openResult < 0) return state.out;
+    if (state.out.openResult < 0) return finish();
     state.out.sectionResult = session.stream->Section();
     state.MixWord(state.out.sectionResult);
-    if (state.out.sectionResult < 0 || state.out.gaveUp) return state.out;
+    if (state.out.sectionResult < 0 || state.out.gaveUp) return finish();
 
     const bool bitmap = state.out.sectionKind == SO_SECTION_BITMAP;
     for (;;) {
@@ -336,6 +349,7 @@ inline Outcome Drive(const VwRtns &rtns, const std::vector<uint8_t> &bytes,
         state.Spend(kSwapUnits);
         state.Mix(&saved, sizeof saved);
         session.stream->End();
+        session.Count(state.out);
         detail::Session fresh;
         state.muted = true;
         const bool begun = detail::BeginSession(fresh, rtns, bytes, &state);
@@ -350,7 +364,7 @@ inline Outcome Drive(const VwRtns &rtns, const std::vector<uint8_t> &bytes,
         session.stream->Restore(saved);
         state.Mix(&saved, sizeof saved);
     }
-    return state.out;
+    return finish();
 }
 
 // The settings a fuzz input carries in its last byte (and, with a fault, the byte before it), as
