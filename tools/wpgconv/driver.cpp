@@ -11,7 +11,7 @@
 namespace wpgconv {
 
 const std::vector<Command> &Commands() {
-    static const std::vector<Command> commands = {kTraceCommand, kInfoCommand};
+    static const std::vector<Command> commands = {kConvertCommand, kTraceCommand, kInfoCommand};
     return commands;
 }
 

@@ -25,6 +25,7 @@ struct Command {
 // The subcommands, one file each.
 extern const Command kTraceCommand;
 extern const Command kInfoCommand;
+extern const Command kConvertCommand;
 
 // Every subcommand, in the order the global help lists them.
 const std::vector<Command> &Commands();

@@ -1,0 +1,319 @@
+// The picture model of the converter: what a host keeps of one section while the filter reads it,
+// built from the output routine calls alone (the filter is seen only through its entry table).
+//
+// A vector section keeps its frame, the palette when one was sent, and a list of drawing items on
+// pages, each item with the attributes in force when it arrived. A bitmap section keeps its header,
+// the palette and the scan lines. The writers (svg_writer, cairo_writer) turn the model into files;
+// the geometry helpers at the end of this header give both the same outlines.
+//
+// How the host reads what it receives (the filter fixes only the values, the meaning is ours):
+//
+//   Colour values       bit 24 set: palette index in the low byte, into the palette sent with the
+//                       section (an index beyond it, or no palette at all, draws black); otherwise
+//                       red in bits 0-7, green 8-15, blue 16-23 (bit 25 only says the host also
+//                       holds the palette).
+//   Coordinates         WPG units, 1200 per inch, y growing upward: the frame's top is the height
+//                       and its bottom 0. The writers flip y.
+//   Pen style           0 solid, 1 dashes, 2 dots, 3 dash-dot, 4 dash-dot-dot, 5 no line (the
+//                       filter sends 5 for line style 0, the invisible line). A width of 0 is a
+//                       hairline one output pixel wide.
+//   Brush style         0 solid (fill style 1, and fill style 255 with a white colour), 1 no fill
+//                       (fill style 0, the hollow one), 2 hatched with the hatch kind below.
+//   Hatch kind          0 horizontal, 1 vertical, 2 forward diagonal (/), 3 backward diagonal (\),
+//                       4 cross (+), 5 diagonal cross (x).
+//   Mode                2 (sent with line and fill attributes): hatched brushes are opaque, the
+//                       picture's background colour fills between the hatch lines; 1 (sent at the
+//                       start of every read call and with text attributes): hatch lines only.
+//   Transform           kind 2 rotates what follows about its centre by its angle (tenths of a
+//                       degree, counter-clockwise); kind 1 resets.
+//   Ellipse and arcs    angles in tenths of a degree, counter-clockwise from the positive x axis;
+//                       the arc runs counter-clockwise from the start angle to the end angle, and
+//                       equal angles make a whole turn. VOBJ_ARC is an open arc (no fill),
+//                       VOBJ_ARC_BIT1 a chord (closed by the straight line between its ends),
+//                       VOBJ_ARC_BIT0 a pie (closed through the centre). Rectangles, ellipses,
+//                       chords, pies and polygons are filled (even-odd rule) and outlined.
+//   Poly kinds          1 polyline and 4 point list: open, outlined; 2 polygon: closed, filled;
+//                       3 curved polyline: with 3n + 1 points a chain of n cubic Bézier segments
+//                       (point, two control points, point, ...), else a polyline.
+//   Text                font height in WPG units (0: 200 units, 1/6 inch; the sign is dropped),
+//                       angle counter-clockwise, weight 600 and above bold, the family code's high
+//                       nibble choosing a generic face (1 serif, 3 monospace, any other sans-serif).
+//                       The width is kept but the face decides its own advances. Alignment flags:
+//                       horizontal part (flags & 6) 0 left, 2 right, 6 centre; vertical part
+//                       (flags & 24) 0 top, 8 bottom, 24 baseline. Bytes 0x20-0x7E are ASCII,
+//                       0xA0-0xFF Latin-1; every other byte (controls, word-processor codes) is
+//                       dropped.
+//   Pages               an end record closes a page: what follows it is drawn on the next page,
+//                       in the same frame, with the attributes still in force. Pages without any
+//                       item are left out; a picture without items has one empty page.
+//   Bitmaps             1 bit per pixel: eight pixels a byte, the leftmost in the high bit; without
+//                       a palette (the filter sends none for two colours) 0 is black and 1 white,
+//                       as the default palette begins with black. 4 bits: two pixels a byte, the
+//                       leftmost in the high nibble. 8 bits: one palette index a byte. 24 bits: three
+//                       bytes a pixel in the order of kBitmapByteOrder. Lines fill the picture from
+//                       the top (kFirstLineIsTop); lines that never arrive stay transparent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/file_source.h"
+#include "vswpg/vswpg.h"
+
+namespace vswpghost {
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb &, const Rgb &) = default;
+};
+
+// The byte positions of red, green and blue in a pixel of a 24-bit bitmap: the order of the
+// colour triples everywhere else in a WPG file (colour maps, RGB attributes).
+struct ByteOrder {
+    int red, green, blue;
+};
+constexpr ByteOrder kBitmapByteOrder = {0, 1, 2};
+
+// Whether the first line a bitmap record stores is the top line of the picture. The filter
+// delivers lines in stored order and says nothing of their direction; nothing in the file tells
+// either, so the picture is taken as stored, top down.
+constexpr bool kFirstLineIsTop = true;
+
+// Pen styles, brush styles and hatch kinds as the filter sends them.
+constexpr uint16_t kPenSolid = 0;
+constexpr uint16_t kPenDash = 1;
+constexpr uint16_t kPenDot = 2;
+constexpr uint16_t kPenDashDot = 3;
+constexpr uint16_t kPenDashDotDot = 4;
+constexpr uint16_t kPenNone = 5;
+
+constexpr uint16_t kBrushSolid = 0;
+constexpr uint16_t kBrushNone = 1;
+constexpr uint16_t kBrushHatched = 2;
+
+constexpr uint16_t kHatchHorizontal = 0;
+constexpr uint16_t kHatchVertical = 1;
+constexpr uint16_t kHatchForward = 2;   // "/"
+constexpr uint16_t kHatchBackward = 3;  // "\"
+constexpr uint16_t kHatchCross = 4;
+constexpr uint16_t kHatchDiagonalCross = 5;
+
+constexpr uint16_t kModeTransparent = 1;
+constexpr uint16_t kModeOpaque = 2;
+
+struct Pen {
+    uint16_t style = kPenSolid;
+    uint16_t width = 0;  // WPG units; 0 is a hairline
+    uint32_t color = 0;  // a colour value
+    friend bool operator==(const Pen &, const Pen &) = default;
+};
+
+struct Brush {
+    uint16_t style = kBrushSolid;
+    uint32_t color = 0;
+    uint16_t hatch = kHatchHorizontal;
+    friend bool operator==(const Brush &, const Brush &) = default;
+};
+
+struct Font {
+    int16_t height = 0;
+    int16_t width = 0;
+    int16_t angle = 0;  // tenths of a degree, counter-clockwise
+    uint16_t weight = 0;
+    uint8_t family = 0;
+    friend bool operator==(const Font &, const Font &) = default;
+};
+
+struct Rotation {
+    bool active = false;
+    int16_t centerX = 0;
+    int16_t centerY = 0;
+    int16_t angle = 0;  // tenths of a degree, counter-clockwise
+    friend bool operator==(const Rotation &, const Rotation &) = default;
+};
+
+// Everything in force for an item. The filter's graphics state starts all zero; so does this,
+// except the mode, which every read call opens with 1.
+struct Attributes {
+    Pen pen;
+    Brush brush;
+    Font font;
+    uint32_t textColor = 0;
+    uint16_t mode = kModeTransparent;
+    Rotation rotation;
+    friend bool operator==(const Attributes &, const Attributes &) = default;
+};
+
+enum class ItemKind : uint8_t {
+    Line,       // box: the two end points
+    Rectangle,  // box: two corners
+    Ellipse,    // box: the bounding box
+    Arc,        // box and angles: open arc
+    Chord,      // box and angles: closed by a straight line
+    Pie,        // box and angles: closed through the centre
+    Polyline,   // points
+    Polygon,    // points
+    Curve,      // points
+    PointList,  // points
+    Text,       // x, y, alignment, characters
+};
+
+struct Item {
+    ItemKind kind = ItemKind::Line;
+    uint32_t state = 0;  // index into VectorPicture::states
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // line ends, corners, bounding box; text: x1, y1
+    int16_t startAngle = 0, endAngle = 0;    // arcs, tenths of a degree
+    uint16_t alignment = 0;                   // text
+    uint32_t first = 0;  // poly: first point in points; text: first byte in text
+    uint32_t count = 0;  // poly: points; text: bytes
+};
+
+struct Page {
+    std::vector<Item> items;
+};
+
+struct VectorPicture {
+    WpgVectorHeader header{};
+    bool paletteSent = false;
+    std::vector<Rgb> palette;
+    std::vector<Attributes> states;
+    std::vector<VobjPoint> points;
+    std::string text;  // the characters of every text item, as the filter sent them
+    std::vector<Page> pages;
+
+    int32_t width() const { return int32_t{header.right} - header.left; }
+    int32_t height() const { return int32_t{header.top} - header.bottom; }
+};
+
+struct BitmapPicture {
+    WpgBitmapHeader header{};
+    bool paletteSent = false;
+    std::vector<Rgb> palette;
+    uint32_t bytesPerLine = 0;  // (width x bits per pixel + 7) / 8
+    uint32_t linesReceived = 0;
+    std::vector<uint8_t> lines;  // linesReceived x bytesPerLine, in the order the lines came
+};
+
+enum class PictureKind { None, Vector, Bitmap };
+
+struct Picture {
+    PictureKind kind = PictureKind::None;
+    VectorPicture vector;
+    BitmapPicture bitmap;
+};
+
+// Bounds that keep every picture, however hostile, within bounded time and memory.
+struct PictureLimits {
+    uint64_t maxItems = 1000000;
+    uint64_t maxPoints = 4000000;
+    uint64_t maxTextBytes = 16u << 20;
+    uint64_t maxBitmapPixels = 100000000;  // width x height of a bitmap section
+    uint64_t maxReadCalls = 1000000;
+};
+
+enum class ReadStatus {
+    Ok,
+    HostError,   // no file object or no Proc
+    Refused,     // VwStreamOpen refused the file; openResult holds why
+    NoPicture,   // VwStreamSection found no drawing record
+    GaveUp,      // the vector frame is empty
+    TooLarge,    // a limit of PictureLimits was reached
+    Unsupported, // a bitmap depth the host cannot show
+    ReadLimit,   // the picture did not end within maxReadCalls read calls
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Ok;
+    int32_t openResult = 0;
+    std::string error;  // one line without a newline, for a status other than Ok
+};
+
+// Opens the file of source with fileType through the entry table, announces the section and reads
+// it to its end into picture, answering 0 to every break (each picture in one read call, unless a
+// limit makes the host stop early).
+ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
+                       const PictureLimits &limits = {});
+
+// ---- colours ----
+
+// The colour a colour value names (see the top of this file).
+Rgb ResolveColor(uint32_t value, const std::vector<Rgb> &palette);
+
+// The vector picture's background: the colour value of its header.
+Rgb Background(const VectorPicture &picture);
+
+// ---- bitmaps ----
+
+// Bits per pixel the writers can show: 1, 4, 8, 24.
+bool BitmapDepthSupported(uint16_t bitsPerPixel);
+
+// Writes the RGB pixels of the picture's row (0 the top) into rgb (3 x width bytes). False when
+// that row never arrived (the row is then left untouched).
+bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb);
+
+// ---- geometry shared by the writers, in WPG units (y up) ----
+
+struct PathPoint {
+    double x = 0, y = 0;
+};
+
+enum class SegmentKind : uint8_t { Move, Line, Cubic, Close };
+
+struct Segment {
+    SegmentKind kind = SegmentKind::Move;
+    PathPoint p[3];  // Move, Line: p[0]; Cubic: two control points and the end
+};
+
+struct Outline {
+    std::vector<Segment> segments;
+    bool fillable = false;  // closed shapes take the brush
+};
+
+// The outline of a non-text item, with the rotation in force applied unless rotate is false.
+// Empty when the item draws nothing (a polyline of fewer than two points).
+Outline ItemOutline(const VectorPicture &picture, const Item &item, bool rotate = true);
+
+// The characters of a text item as UTF-8, after the mapping of the top of this file.
+std::string TextUtf8(const VectorPicture &picture, const Item &item);
+
+// The text height that is drawn, in WPG units.
+double TextHeight(const Font &font);
+
+// The generic face for a family code: "serif", "sans-serif" or "monospace".
+const char *GenericFamily(uint8_t family);
+
+enum class HAlign { Left, Centre, Right };
+enum class VAlign { Top, Bottom, Baseline };
+HAlign HorizontalAlignment(uint16_t flags);
+VAlign VerticalAlignment(uint16_t flags);
+
+// Dash pattern of a pen style in multiples of the pen's width (empty: solid).
+std::vector<double> DashPattern(uint16_t penStyle);
+
+// Spacing of hatch lines in WPG units (about 1/12 inch), and their width.
+constexpr double kHatchSpacing = 100.0;
+constexpr double kHatchLineWidth = 10.0;
+
+// ---- output size ----
+
+// How big the output is: pixels (PNG and SVG's width and height) are picture inches x 96 x scale
+// for a vector picture and bitmap pixels x scale for a bitmap; PDF points are 3/4 of the pixels.
+struct OutputSize {
+    double width = 0;
+    double height = 0;
+};
+OutputSize PixelSize(const Picture &picture, double scale);
+
+// What a writer is asked for: the scale of PixelSize, and the page (1-based; 0: the first page,
+// or every page for a format that holds several).
+struct RenderOptions {
+    double scale = 1.0;
+    size_t page = 0;
+};
+
+// The pages of the picture: those of a vector picture, one for a bitmap.
+size_t PageCount(const Picture &picture);
+
+}  // namespace vswpghost

@@ -1,0 +1,33 @@
+// SVG output of the picture model, with no library beyond the C++ standard one.
+//
+// A vector page becomes an SVG document whose view box is the frame in WPG units (x from the
+// frame's left, y flipped so that the frame's top is at 0), sized in pixels at 96 per inch times
+// the scale. Each item becomes one element: line, rect, ellipse, polyline, polygon, path (arcs,
+// chords, pies, Bézier curves, degenerate boxes) or text; hatched brushes are patterns in defs.
+// A bitmap becomes one image element holding a PNG (stored, not compressed) as a data URI.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "host/picture.h"
+
+namespace vswpghost {
+
+// Writes the picture (page options.page, the first for 0) to out. False with a one-line reason in
+// error when there is nothing to write or the page does not exist.
+bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);
+
+// Text for XML character data and attribute values: & < > " ' as entities; bytes below 0x20
+// (tab, newline and carriage return included) and 0x7F dropped; other bytes (UTF-8) kept.
+std::string XmlEscape(std::string_view text);
+
+// A PNG of 8-bit RGB rows: rowRgb(y, buffer) fills 3 x width bytes for row y. Stored deflate
+// blocks, so that it needs no compressor; used for the SVG image and by tests.
+void WritePngRgb(std::ostream &out, uint32_t width, uint32_t height,
+                 const std::function<void(uint32_t y, uint8_t *rgb)> &rowRgb);
+
+}  // namespace vswpghost

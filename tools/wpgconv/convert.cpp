@@ -1,0 +1,210 @@
+// wpgconv convert: the main job, a WPG picture turned into SVG, PNG or PDF. The filter reads the
+// picture through its entry table; the host builds its picture model from the output routine
+// calls (host/picture.h) and a writer turns the model into the file.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "driver.h"
+#include "host/cairo_writer.h"
+#include "host/disk_file.h"
+#include "host/picture.h"
+#include "host/svg_writer.h"
+
+namespace wpgconv {
+
+namespace {
+
+const char kHelp[] =
+    "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
+    "                                [--type N]\n"
+    "\n"
+    "Reads the picture in FILE through the filter and writes it to OUT as SVG, PNG or PDF. The\n"
+    "format comes from OUT's extension (.svg, .png, .pdf) unless --format names it. OUT '-' writes\n"
+    "to standard output (with --format).\n"
+    "\n"
+    "Options:\n"
+    "  --format F  svg, png or pdf\n"
+    "  --scale S   size factor, above 0 and at most 100 (default 1): a vector picture at 96 pixels\n"
+    "              an inch times S, a bitmap at S output pixels per bitmap pixel; PDF pages measure\n"
+    "              3/4 point per pixel, as at 96 pixels an inch\n"
+    "  --dpi N     the same as --scale N/96 (N from 1 to 9600)\n"
+    "  --page N    write page N only; an end record in a vector picture closes a page, and what\n"
+    "              follows it is the next page. Default: the first page (PDF: every page)\n"
+    "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
+    "  -h, --help  show this help\n"
+    "\n"
+#if VSWPG_HAVE_CAIRO
+    "Every format is available in this build.\n"
+#else
+    "This build has no Cairo (libcairo2-dev was not found when it was built): only SVG is written;\n"
+    "PNG and PDF are refused.\n"
+#endif
+    "\n"
+    "Limits: at most 1,000,000 drawing items, 4,000,000 points, 16 MiB of text, bitmaps of at most\n"
+    "100,000,000 pixels, PNG rasters of at most 32767 pixels a side and 100,000,000 in all, and\n"
+    "1,000,000 read calls.\n"
+    "\n"
+    "Exit status 0 on success; 1 when the file cannot be read as a picture or the output cannot be\n"
+    "written (one line on standard error says why; OUT is then not left behind); 2 for a usage\n"
+    "error.\n";
+
+enum class Format { Svg, Png, Pdf };
+
+bool FormatFromName(std::string name, Format &format) {
+    for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "svg") format = Format::Svg;
+    else if (name == "png") format = Format::Png;
+    else if (name == "pdf") format = Format::Pdf;
+    else return false;
+    return true;
+}
+
+bool FormatFromPath(const std::string &path, Format &format) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    return FormatFromName(path.substr(dot + 1), format);
+}
+
+bool ParseNumber(const std::string &text, double &value) {
+    const char *first = text.data(), *last = first + text.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    return !text.empty() && ec == std::errc() && end == last && std::isfinite(value);
+}
+
+bool ParseCount(const std::string &text, uint64_t &value) {
+    const char *first = text.data(), *last = first + text.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    return !text.empty() && ec == std::errc() && end == last;
+}
+
+int Run(const std::vector<std::string> &args) {
+    ParsedArgs parsed;
+    std::string error;
+    if (!ParseArgs(args, {{"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true}},
+                   parsed, error))
+        return UsageError("convert", error);
+    if (parsed.help) {
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (parsed.positional.size() != 2)
+        return UsageError("convert", parsed.positional.empty()    ? "no FILE and OUT given"
+                                     : parsed.positional.size() == 1 ? "no OUT given"
+                                                                     : "only one FILE and one OUT, please");
+    const std::string &path = parsed.positional[0];
+    const std::string &outPath = parsed.positional[1];
+    const bool toStdout = outPath == "-";
+
+    Format format = Format::Svg;
+    if (parsed.has("--format")) {
+        if (!FormatFromName(parsed.values["--format"], format))
+            return UsageError("convert", "--format takes svg, png or pdf, not '" + parsed.values["--format"] + "'");
+    } else if (toStdout) {
+        return UsageError("convert", "writing to standard output needs --format");
+    } else if (!FormatFromPath(outPath, format)) {
+        return UsageError("convert", "cannot tell the format from '" + outPath + "': give --format or end OUT in "
+                                     ".svg, .png or .pdf");
+    }
+    if ((format == Format::Png || format == Format::Pdf) && !vswpghost::CairoAvailable())
+        return FileError(outPath, std::string(format == Format::Png ? "PNG" : "PDF") +
+                                      " output is not available: this build has no Cairo (only SVG is)");
+
+    vswpghost::RenderOptions options;
+    if (parsed.has("--scale") && parsed.has("--dpi")) return UsageError("convert", "--scale and --dpi exclude each other");
+    if (parsed.has("--scale")) {
+        const std::string &text = parsed.values["--scale"];
+        if (!ParseNumber(text, options.scale) || !(options.scale > 0) || options.scale > 100)
+            return UsageError("convert", "--scale needs a number above 0 and at most 100, not '" + text + "'");
+    }
+    if (parsed.has("--dpi")) {
+        const std::string &text = parsed.values["--dpi"];
+        uint64_t dpi = 0;
+        if (!ParseCount(text, dpi) || dpi < 1 || dpi > 9600)
+            return UsageError("convert", "--dpi needs a whole number from 1 to 9600, not '" + text + "'");
+        options.scale = static_cast<double>(dpi) / 96.0;
+    }
+    if (parsed.has("--page")) {
+        const std::string &text = parsed.values["--page"];
+        uint64_t page = 0;
+        if (!ParseCount(text, page) || page < 1 || page > 1000000000)
+            return UsageError("convert", "--page needs a page number from 1, not '" + text + "'");
+        options.page = static_cast<size_t>(page);
+    }
+    int32_t forced = 0;
+    if (parsed.has("--type") && !ParseFileType(parsed.values["--type"], forced))
+        return UsageError("convert", "--type needs a 32-bit number, not '" + parsed.values["--type"] + "'");
+
+    int32_t type = 0;
+    if (!ProbeFile(path, type, error)) return FileError(path, error);
+    if (parsed.has("--type")) type = forced;
+    vswpghost::Loader loader;
+    if (!LoadFilter(loader)) return kExitPicture;
+
+    vswpghost::Picture picture;
+    vswpghost::DiskSource source(path);
+    const vswpghost::ReadResult read = vswpghost::ReadPicture(loader.rtns(), source, type, picture);
+    if (read.status == vswpghost::ReadStatus::Refused) return FileError(path, OpenRefusal(read.openResult, type));
+    if (read.status != vswpghost::ReadStatus::Ok) {
+        if (read.status == vswpghost::ReadStatus::HostError && source.error() != 0)
+            return FileError(path, std::string("cannot open the file: ") + std::strerror(source.error()));
+        return FileError(path, read.error);
+    }
+
+    // What can be known before OUT is touched.
+    const size_t pages = vswpghost::PageCount(picture);
+    if (options.page > pages)
+        return FileError(path, "page " + std::to_string(options.page) + " does not exist (the picture has " +
+                                   std::to_string(pages) + (pages == 1 ? " page)" : " pages)"));
+    if (format == Format::Png) {
+        const vswpghost::RasterSize size = vswpghost::PngSize(picture, options.scale);
+        if (size.width > vswpghost::kMaxRasterSide || size.height > vswpghost::kMaxRasterSide ||
+            size.width * size.height > vswpghost::kMaxRasterPixels)
+            return FileError(path, "the PNG would be " + std::to_string(size.width) + " x " +
+                                       std::to_string(size.height) + " pixels, above the limit of " +
+                                       std::to_string(vswpghost::kMaxRasterSide) + " a side and " +
+                                       std::to_string(vswpghost::kMaxRasterPixels) +
+                                       " in all (choose a smaller --scale or --dpi)");
+    }
+
+    std::ofstream file;
+    if (!toStdout) {
+        file.open(outPath, std::ios::binary | std::ios::trunc);
+        if (!file) return FileError(outPath, std::string("cannot create the file: ") + std::strerror(errno));
+    }
+    std::ostream &out = toStdout ? std::cout : file;
+    bool written = false;
+    switch (format) {
+    case Format::Svg: written = vswpghost::WriteSvg(picture, options, out, error); break;
+    case Format::Png: written = vswpghost::WritePng(picture, options, out, error); break;
+    case Format::Pdf: written = vswpghost::WritePdf(picture, options, out, error); break;
+    }
+    if (format != Format::Svg) vswpghost::ReleaseCairoCaches();
+    out.flush();
+    if (written && !out) {
+        written = false;
+        error = "cannot write the file";
+    }
+    if (!toStdout) {
+        file.close();
+        if (written && file.fail()) {
+            written = false;
+            error = "cannot write the file";
+        }
+        if (!written) std::remove(outPath.c_str());
+    }
+    if (!written) return FileError(toStdout ? std::string("-") : outPath, error);
+    return kExitOk;
+}
+
+}  // namespace
+
+const Command kConvertCommand = {"convert", "turn the picture into SVG, PNG or PDF", kHelp, &Run};
+
+}  // namespace wpgconv
