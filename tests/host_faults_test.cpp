@@ -194,7 +194,9 @@ TEST(HostFaults, EveryReadFailsInTurn) {
                 const Outcome o = Read(p.bytes, mode, faults);
                 ExpectEnds(o, mode);
                 // Without a single byte the header's protection word reads as 0xFFFF.
-                if (n == 1) EXPECT_EQ(o.openResult, VW_ERR_PROTECTED);
+                if (n == 1) {
+                    EXPECT_EQ(o.openResult, VW_ERR_PROTECTED);
+                }
             }
         }
     }
