@@ -1,0 +1,23 @@
+// Reading built WPG bytes into the converter's picture model, in-process through the entry table,
+// with the working palette reset before and after so that tests do not see each other's colours.
+#pragma once
+
+#include <string>
+
+#include "host/picture.h"
+#include "wpg_builder.h"
+
+namespace wpgtest {
+
+vswpghost::ReadResult ReadPictureBytes(const Bytes &file, vswpghost::Picture &picture,
+                                       const vswpghost::PictureLimits &limits = {});
+
+// The picture of file, which must read without error (a test failure otherwise).
+vswpghost::Picture PictureOf(const Bytes &file);
+
+// A bitmap record (type 11) of already decoded lines, each stored as a literal run, after a start
+// record; colours, when given, are a colour map from entry 0 placed before it.
+Bytes BitmapFile(uint16_t width, uint16_t height, uint16_t depth, const std::vector<Bytes> &lines,
+                 const std::vector<uint32_t> &colours = {});
+
+}  // namespace wpgtest
