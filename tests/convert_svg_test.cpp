@@ -1,0 +1,316 @@
+// SVG output of built pictures, checked by structure: which elements come, with which key
+// attributes (flipped coordinates, fills, strokes, transforms), hostile text escaped, a bitmap as
+// an embedded PNG whose pixels read back, pages and scale.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if VSWPG_HAVE_CAIRO
+#include <cairo.h>
+#endif
+
+#include "host/picture.h"
+#include "host/svg_writer.h"
+#include "picture_fixture.h"
+#include "wpg_builder.h"
+
+namespace {
+
+using namespace vswpghost;
+using wpgtest::Body;
+using wpgtest::Bytes;
+using wpgtest::WpgBuilder;
+
+struct Element {
+    std::string name;
+    std::map<std::string, std::string> attrs;
+    std::string text;  // character data directly inside, as written
+    int parent = -1;   // index of the enclosing element
+    std::string attr(const std::string &key) const {
+        auto it = attrs.find(key);
+        return it == attrs.end() ? std::string() : it->second;
+    }
+};
+
+// Every '&' must start one of the five entities; '<' never appears in data.
+bool CleanData(const std::string &s) {
+    static const char *const kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '<') return false;
+        if (s[i] != '&') continue;
+        bool known = false;
+        for (const char *e : kEntities) known = known || s.compare(i, std::strlen(e), e) == 0;
+        if (!known) return false;
+    }
+    return true;
+}
+
+// The elements of a document in order, checking that it is well formed for what the writer
+// uses: one declaration, elements with quoted attributes, character data, balanced tags.
+std::vector<Element> Scan(const std::string &doc) {
+    std::vector<Element> out;
+    std::vector<size_t> open;
+    size_t i = 0;
+    if (doc.rfind("<?xml ", 0) == 0) i = doc.find("?>") + 2;
+    while (i < doc.size()) {
+        if (doc[i] != '<') {
+            const size_t next = doc.find('<', i);
+            const std::string data = doc.substr(i, next - i);
+            EXPECT_TRUE(CleanData(data)) << data;
+            if (!open.empty()) out[open.back()].text += data;
+            else EXPECT_EQ(data.find_first_not_of(" \n"), std::string::npos) << "text outside the root";
+            if (next == std::string::npos) break;
+            i = next;
+            continue;
+        }
+        if (doc.compare(i, 2, "</") == 0) {
+            const size_t end = doc.find('>', i);
+            const std::string name = doc.substr(i + 2, end - i - 2);
+            EXPECT_FALSE(open.empty());
+            if (open.empty()) return out;
+            EXPECT_EQ(out[open.back()].name, name);
+            open.pop_back();
+            i = end + 1;
+            continue;
+        }
+        Element e;
+        size_t j = i + 1;
+        while (j < doc.size() && (std::isalnum(static_cast<unsigned char>(doc[j])) || doc[j] == ':')) e.name += doc[j++];
+        for (;;) {
+            while (j < doc.size() && doc[j] == ' ') ++j;
+            if (j >= doc.size()) {
+                ADD_FAILURE() << "unterminated tag " << e.name;
+                return out;
+            }
+            if (doc[j] == '/' || doc[j] == '>') break;
+            const size_t eq = doc.find('=', j);
+            const std::string key = doc.substr(j, eq - j);
+            EXPECT_EQ(doc[eq + 1], '"') << key;
+            const size_t close = doc.find('"', eq + 2);
+            const std::string value = doc.substr(eq + 2, close - eq - 2);
+            EXPECT_TRUE(CleanData(value)) << key << "=" << value;
+            EXPECT_TRUE(e.attrs.emplace(key, value).second) << "attribute twice: " << key;
+            j = close + 1;
+        }
+        const bool empty = doc[j] == '/';
+        e.parent = open.empty() ? -1 : static_cast<int>(open.back());
+        out.push_back(e);
+        if (!empty) open.push_back(out.size() - 1);
+        i = j + (empty ? 2 : 1);
+    }
+    EXPECT_TRUE(open.empty()) << "unclosed elements";
+    return out;
+}
+
+std::string Svg(const Picture &picture, RenderOptions options = {}) {
+    std::ostringstream out;
+    std::string error;
+    EXPECT_TRUE(WriteSvg(picture, options, out, error)) << error;
+    return out.str();
+}
+
+std::vector<const Element *> Named(const std::vector<Element> &elements, const std::string &name) {
+    std::vector<const Element *> out;
+    for (const Element &e : elements)
+        if (e.name == name) out.push_back(&e);
+    return out;
+}
+
+Body Ellipse(int cx, int cy, int rx, int ry, int rotation, int start, int end, int flags) {
+    return Body().i16(cx).i16(cy).i16(rx).i16(ry).i16(rotation).i16(start).i16(end).u16(static_cast<uint32_t>(flags));
+}
+
+TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
+    WpgBuilder b;
+    b.start(2400, 1200).colorMap(0, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF});
+    b.record(2, Body().u8(1).u8(1).u16(24));   // solid red pen, 24 units
+    b.record(1, Body().u8(1).u8(2));           // solid green brush
+    b.line(100, 200, 300, 400);
+    b.record(7, Body().i16(100).i16(100).i16(200).i16(50));
+    b.record(8, Body().i16(3).i16(0).i16(0).i16(100).i16(0).i16(0).i16(100));
+    b.record(1, Body().u8(21).u8(3));          // hatched: cross, blue
+    b.record(9, Ellipse(1000, 600, 300, 200, 30, 0, 360, 0));
+    b.record(2, Body().u8(0).u8(1).u16(0));    // no line
+    b.record(1, Body().u8(0).u8(2));           // hollow
+    b.record(9, Ellipse(500, 500, 100, 100, 0, 0, 90, 0));   // open arc
+    b.record(2, Body().u8(3).u8(1).u16(0));    // dots, hairline
+    b.record(9, Ellipse(500, 500, 100, 100, 0, 0, 90, 1));   // pie
+    b.record(6, Body().i16(2).i16(0).i16(0).i16(10).i16(10));
+    b.record(13, Body().i16(60).i16(120).fill(10, 0).u16(3408).u8(0).u8(1).u8(1).u8(3).i16(90));
+    b.record(12, Body().i16(2).i16(50).i16(60).text("Hi"));
+    b.endOfData();
+    const Picture p = wpgtest::PictureOf(b.bytes());
+    const std::vector<Element> doc = Scan(Svg(p));
+
+    ASSERT_FALSE(doc.empty());
+    const Element &svg = doc[0];
+    EXPECT_EQ(svg.name, "svg");
+    EXPECT_EQ(svg.attr("viewBox"), "0 0 2400 1200");
+    EXPECT_EQ(svg.attr("width"), "192");  // 2 inches at 96 pixels
+    EXPECT_EQ(svg.attr("height"), "96");
+    EXPECT_EQ(doc[1].name, "rect");
+    EXPECT_EQ(doc[1].attr("fill"), "#ffffff") << "the background";
+
+    std::vector<std::string> drawn;  // what the root holds after the background, defs aside
+    for (size_t i = 2; i < doc.size(); ++i)
+        if (doc[i].parent == 0 && doc[i].name != "defs") drawn.push_back(doc[i].name);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"line", "rect", "polygon", "ellipse", "path", "path", "polyline", "text"}));
+
+    const Element &line = *Named(doc, "line")[0];
+    EXPECT_EQ(line.attr("y1"), "1000");  // 1200 - 200
+    EXPECT_EQ(line.attr("y2"), "800");
+    EXPECT_EQ(line.attr("stroke"), "#ff0000");
+    EXPECT_EQ(line.attr("stroke-width"), "24");
+
+    const Element &rect = *Named(doc, "rect")[1];
+    EXPECT_EQ(rect.attr("x"), "100");
+    EXPECT_EQ(rect.attr("y"), "1050");  // the top edge, y 150, flipped
+    EXPECT_EQ(rect.attr("width"), "200");
+    EXPECT_EQ(rect.attr("height"), "50");
+    EXPECT_EQ(rect.attr("fill"), "#00ff00");
+
+    EXPECT_EQ(Named(doc, "polygon")[0]->attr("points"), "0,1200 100,1200 0,1100");
+
+    const Element &ellipse = *Named(doc, "ellipse")[0];
+    EXPECT_EQ(ellipse.attr("cy"), "600");
+    EXPECT_EQ(ellipse.attr("transform"), "rotate(-30 1000 600)");
+    const std::string fill = ellipse.attr("fill");
+    ASSERT_EQ(fill.rfind("url(#", 0), 0u) << fill;
+    const std::string id = fill.substr(5, fill.size() - 6);
+    bool found = false;
+    for (const Element *pattern : Named(doc, "pattern")) found = found || pattern->attr("id") == id;
+    EXPECT_TRUE(found) << "pattern " << id << " is defined";
+
+    const std::vector<const Element *> paths = Named(doc, "path");
+    const Element &arc = *paths[paths.size() - 2];
+    EXPECT_EQ(arc.attr("fill"), "none");
+    EXPECT_EQ(arc.attr("stroke"), "none");
+    EXPECT_EQ(arc.attr("d").rfind("M600,700C", 0), 0u) << arc.attr("d");
+    const Element &pie = *paths.back();
+    EXPECT_EQ(pie.attr("d").rfind("M500,700L600,700C", 0), 0u) << pie.attr("d");
+    EXPECT_EQ(pie.attr("d").back(), 'Z');
+    EXPECT_EQ(pie.attr("fill"), "none") << "the hollow brush";
+    EXPECT_EQ(pie.attr("vector-effect"), "non-scaling-stroke") << "a hairline";
+    EXPECT_FALSE(pie.attr("stroke-dasharray").empty());
+
+    const Element &text = *Named(doc, "text")[0];
+    EXPECT_EQ(text.text, "Hi");
+    EXPECT_EQ(text.attr("x"), "50");
+    EXPECT_EQ(text.attr("y"), "1140");
+    EXPECT_EQ(text.attr("font-size"), "120");
+    EXPECT_EQ(text.attr("font-weight"), "bold");
+    EXPECT_EQ(text.attr("fill"), "#0000ff");
+    EXPECT_EQ(text.attr("text-anchor"), "middle");
+    EXPECT_EQ(text.attr("dominant-baseline"), "alphabetic");
+    EXPECT_EQ(text.attr("transform"), "rotate(-90 50 1140)");
+}
+
+TEST(SvgWriter, HostileTextIsEscapedAndControlsDropped) {
+    const std::string hostile = std::string("<script>&\"'", 11) + "\x01\n\x7f\x85\xe9" + "]]></svg>";
+    WpgBuilder b;
+    b.start(100, 100).record(12, Body().i16(static_cast<int16_t>(hostile.size())).i16(1).i16(2).text(hostile));
+    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
+    const std::string doc = Svg(p);
+    const std::vector<Element> elements = Scan(doc);
+    const std::vector<const Element *> texts = Named(elements, "text");
+    ASSERT_EQ(texts.size(), 1u) << doc;
+    EXPECT_EQ(texts[0]->text, "&lt;script&gt;&amp;&quot;&apos;\xc3\xa9]]&gt;&lt;/svg&gt;");
+    EXPECT_EQ(doc.find("<script"), std::string::npos);
+
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"a&b", "a&amp;b"}, {"<>", "&lt;&gt;"}, {"\"'", "&quot;&apos;"}, {std::string("x\0y\t\r\n\x1f\x7f", 9), "xy"},
+        {"\xc3\xa9", "\xc3\xa9"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(XmlEscape(c.in), c.out);
+}
+
+// The bytes of a base64 text.
+std::string Unbase64(const std::string &text) {
+    static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int have = 0;
+    for (const char c : text) {
+        if (c == '=') break;
+        bits = (bits << 6) | static_cast<uint32_t>(kDigits.find(c));
+        have += 6;
+        if (have >= 8) {
+            have -= 8;
+            out.push_back(static_cast<char>((bits >> have) & 0xFF));
+        }
+    }
+    return out;
+}
+
+TEST(SvgWriter, BitmapIsOneImageWhosePngReadsBack) {
+    // 3 x 2, eight bits: indices 1, 2, 3 and 3, 2, 1 into a colour map.
+    const Picture p = wpgtest::PictureOf(
+        wpgtest::BitmapFile(3, 2, 8, {{1, 2, 3}, {3, 2, 1}}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}));
+    RenderOptions options;
+    options.scale = 4;
+    const std::vector<Element> doc = Scan(Svg(p, options));
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc[0].attr("viewBox"), "0 0 3 2");
+    EXPECT_EQ(doc[0].attr("width"), "12");
+    EXPECT_EQ(doc[1].name, "image");
+    EXPECT_EQ(doc[1].attr("width"), "3");
+    EXPECT_EQ(doc[1].attr("height"), "2");
+    const std::string href = doc[1].attr("xlink:href");
+    const std::string prefix = "data:image/png;base64,";
+    ASSERT_EQ(href.rfind(prefix, 0), 0u);
+    const std::string png = Unbase64(href.substr(prefix.size()));
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+#if VSWPG_HAVE_CAIRO
+    struct Reader {
+        const std::string &bytes;
+        size_t at = 0;
+        static cairo_status_t Read(void *self, unsigned char *data, unsigned int length) {
+            auto *r = static_cast<Reader *>(self);
+            if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, r->bytes.data() + r->at, length);
+            r->at += length;
+            return CAIRO_STATUS_SUCCESS;
+        }
+    } reader{png};
+    cairo_surface_t *image = cairo_image_surface_create_from_png_stream(&Reader::Read, &reader);
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(image), 3);
+    ASSERT_EQ(cairo_image_surface_get_height(image), 2);
+    const uint32_t expected[2][3] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF}, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000}};
+    const unsigned char *data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(reinterpret_cast<const uint32_t *>(data + y * stride)[x], expected[y][x]) << x << "," << y;
+    cairo_surface_destroy(image);
+#endif
+}
+
+TEST(SvgWriter, PagesAndScale) {
+    WpgBuilder b;
+    b.start(1200, 1200).line(0, 0, 1, 1).end().line(0, 0, 2, 2).line(0, 0, 3, 3).endOfData();
+    const Picture p = wpgtest::PictureOf(b.bytes());
+    RenderOptions options;
+    options.page = 2;
+    options.scale = 0.5;
+    const std::vector<Element> doc = Scan(Svg(p, options));
+    EXPECT_EQ(doc[0].attr("width"), "48");
+    EXPECT_EQ(Named(doc, "line").size(), 2u);
+    EXPECT_EQ(Named(Scan(Svg(p)), "line").size(), 1u) << "the first page by default";
+
+    options.page = 3;
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(WriteSvg(p, options, out, error));
+    EXPECT_EQ(error, "page 3 does not exist (the picture has 2 pages)");
+}
+
+}  // namespace
