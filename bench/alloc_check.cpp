@@ -47,8 +47,10 @@ void CheckPicture(const std::string &name, const Bytes &file, int32_t sectionKin
         const AllocationScope allocations;
         s.Rewind();
         s.ReadPicture();
-        Expect(name + ", whole picture in one call", units() - before == expectedUnits,
-               allocations.count(), units() - before, unit);
+        // Taken before the message is built: building it allocates.
+        const uint64_t count = allocations.count();
+        const uint64_t read = units() - before;
+        Expect(name + ", whole picture in one call", read == expectedUnits, count, read, unit);
     }
 
     s.counts().breakAnswer = 1;
@@ -57,8 +59,9 @@ void CheckPicture(const std::string &name, const Bytes &file, int32_t sectionKin
         const AllocationScope allocations;
         s.Rewind();
         s.ReadPicture();
-        Expect(name + ", a call per break", units() - before == expectedUnits, allocations.count(),
-               units() - before, unit);
+        const uint64_t count = allocations.count();
+        const uint64_t read = units() - before;
+        Expect(name + ", a call per break", read == expectedUnits, count, read, unit);
     }
 
     // Save after every call of a read with stops, then restore each saved point in turn and read
@@ -81,8 +84,10 @@ void CheckPicture(const std::string &name, const Bytes &file, int32_t sectionKin
             VwStreamSeek(s.file(), s.proc());
             s.Read();
         }
+        const uint64_t count = allocations.count();
+        const uint64_t read = units() - before;
         Expect(name + ", a read after each of " + std::to_string(points.size()) + " restores",
-               units() - before >= points.size() - 1, allocations.count(), units() - before, unit);
+               read + 1 >= points.size(), count, read, unit);
     }
 }
 

@@ -40,6 +40,10 @@ private:
     bool ok_ = false;
 };
 
+// Hands the sum to the benchmark library without taking the address of the variable that the
+// loop accumulates in (Clang would then keep it in memory throughout the loop).
+void Keep(uint32_t sum) { benchmark::DoNotOptimize(sum); }
+
 void SetAllocations(benchmark::State &state, uint64_t allocations) {
     state.counters["allocs/iter"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
@@ -56,7 +60,7 @@ void BM_ReaderByteRead(benchmark::State &state) {
         WpgSeek(file, 0, vswpg::kSeekAbsolute, proc);
         uint32_t sum = 0;
         for (uint32_t i = 0; i < size; ++i) sum += vswpg::ReadByte(file, proc);
-        benchmark::DoNotOptimize(sum);
+        Keep(sum);
     }
     SetAllocations(state, allocations.count());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
@@ -74,7 +78,7 @@ void BM_ReaderGetInt(benchmark::State &state) {
         WpgSeek(file, 0, vswpg::kSeekAbsolute, proc);
         uint32_t sum = 0;
         for (uint32_t i = 0; i < size / 2; ++i) sum += GetInt(file, proc);
-        benchmark::DoNotOptimize(sum);
+        Keep(sum);
     }
     SetAllocations(state, allocations.count());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
@@ -93,7 +97,7 @@ void BM_ReaderGetLong(benchmark::State &state) {
         WpgSeek(file, 0, vswpg::kSeekAbsolute, proc);
         uint32_t sum = 0;
         for (uint32_t i = 0; i < size / 4; ++i) sum += GetLong(file, proc);
-        benchmark::DoNotOptimize(sum);
+        Keep(sum);
     }
     SetAllocations(state, allocations.count());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
@@ -116,7 +120,7 @@ void BM_ReaderSeekInBlock(benchmark::State &state) {
             WpgSeek(file, 8192 + (i * 2657u) % 4096u, vswpg::kSeekAbsolute, proc);
             sum += vswpg::ReadByte(file, proc);
         }
-        benchmark::DoNotOptimize(sum);
+        Keep(sum);
     }
     SetAllocations(state, allocations.count());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 4096);
@@ -140,7 +144,7 @@ void BM_ReaderSeekRelative(benchmark::State &state) {
             sum += vswpg::ReadByte(file, proc);
             WpgSeek(file, 13, vswpg::kSeekRelative, proc);
         }
-        benchmark::DoNotOptimize(sum);
+        Keep(sum);
     }
     SetAllocations(state, allocations.count());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * seeks);
@@ -163,7 +167,7 @@ void BM_ReaderSeekAcrossBlocks(benchmark::State &state) {
             WpgSeek(file, block * 4096u + (i * 31u) % 4096u, vswpg::kSeekAbsolute, proc);
             sum += vswpg::ReadByte(file, proc);
         }
-        benchmark::DoNotOptimize(sum);
+        Keep(sum);
     }
     SetAllocations(state, allocations.count());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 4096);
