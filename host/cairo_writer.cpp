@@ -6,7 +6,7 @@
 #include <memory>
 #include <numbers>
 #include <ostream>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #if VSWPG_HAVE_CAIRO
@@ -95,12 +95,12 @@ public:
 private:
     void Item(const vswpghost::Item &item);
     void Text(const vswpghost::Item &item, const Attributes &a);
-    cairo_pattern_t *Hatch(const Brush &brush, bool opaque);
+    cairo_pattern_t *Hatch(const Brush &brush);
 
     const VectorPicture &p_;
     cairo_t *cr_;
     double sx_, sy_;
-    std::map<std::tuple<uint16_t, uint32_t, bool>, PatternPtr> hatches_;
+    std::map<std::pair<uint16_t, uint32_t>, PatternPtr> hatches_;
 };
 
 void VectorPainter::Page(const vswpghost::Page &page) {
@@ -118,22 +118,20 @@ void VectorPainter::Page(const vswpghost::Page &page) {
     cairo_restore(cr_);
 }
 
-cairo_pattern_t *VectorPainter::Hatch(const Brush &brush, bool opaque) {
+cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     const Rgb color = ResolveColor(brush.color, p_.palette);
     const uint16_t kind = brush.hatch <= kHatchDiagonalCross ? brush.hatch : kHatchHorizontal;
-    const auto key = std::make_tuple(kind, uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16, opaque);
+    const auto key = std::make_pair(kind, uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16);
     auto found = hatches_.find(key);
     if (found != hatches_.end()) return found->second.get();
 
     // One tile in user space (WPG units, y up), repeated: the pattern matrix stays the identity.
+    // The lines alone: an opaque hatch fills its background beneath them first, so that no seam
+    // of the tiles lets what lies beneath show through.
     const double s = kHatchSpacing, half = s / 2;
     cairo_rectangle_t extents = {0, 0, s, s};
     SurfacePtr tile(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
     ContextPtr t(cairo_create(tile.get()));
-    if (opaque) {
-        SetColor(t.get(), Background(p_));
-        cairo_paint(t.get());
-    }
     auto line = [&](double x1, double y1, double x2, double y2) {
         cairo_move_to(t.get(), x1, y1);
         cairo_line_to(t.get(), x2, y2);
@@ -179,11 +177,16 @@ void VectorPainter::Item(const vswpghost::Item &item) {
         }
     }
     if (outline.fillable && a.brush.style != kBrushNone) {
-        if (a.brush.style == kBrushHatched)
-            cairo_set_source(cr_, Hatch(a.brush, a.mode == kModeOpaque));
-        else
-            SetColor(cr_, ResolveColor(a.brush.color, p_.palette));
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+        if (a.brush.style == kBrushHatched) {
+            if (a.mode == kModeOpaque) {
+                SetColor(cr_, Background(p_));
+                cairo_fill_preserve(cr_);
+            }
+            cairo_set_source(cr_, Hatch(a.brush));
+        } else {
+            SetColor(cr_, ResolveColor(a.brush.color, p_.palette));
+        }
         cairo_fill_preserve(cr_);
     }
     if (a.pen.style != kPenNone) {

@@ -1,0 +1,271 @@
+// PNG and PDF output through Cairo: bitmaps checked pixel by pixel after reading the PNG back,
+// vector pages with y flipped, solid and hatched fills in both modes, the PDF's pages, the raster
+// bound, and every golden picture drawn without failing.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/cairo_writer.h"
+#include "host/picture.h"
+#include "host/svg_writer.h"
+#include "picture_fixture.h"
+#include "wpg_builder.h"
+
+#if VSWPG_HAVE_CAIRO
+#include <cairo.h>
+#endif
+
+namespace {
+
+using namespace vswpghost;
+using wpgtest::Body;
+using wpgtest::Bytes;
+using wpgtest::WpgBuilder;
+
+// Cairo and fontconfig keep caches for the process; they go back when the tests are over.
+class CairoCaches : public ::testing::Environment {
+public:
+    void TearDown() override { ReleaseCairoCaches(); }
+};
+const auto *const kCaches = ::testing::AddGlobalTestEnvironment(new CairoCaches);
+
+class CairoWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!CairoAvailable()) GTEST_SKIP() << "this build has no Cairo";
+    }
+};
+
+#if VSWPG_HAVE_CAIRO
+
+// A PNG read back: ARGB pixels (premultiplied; the tests' pixels are opaque or fully clear).
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Image ReadPng(const std::string &bytes) {
+    struct Reader {
+        const std::string &bytes;
+        size_t at = 0;
+        static cairo_status_t Read(void *self, unsigned char *data, unsigned int length) {
+            auto *r = static_cast<Reader *>(self);
+            if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, r->bytes.data() + r->at, length);
+            r->at += length;
+            return CAIRO_STATUS_SUCCESS;
+        }
+    } reader{bytes};
+    Image image;
+    cairo_surface_t *surface = cairo_image_surface_create_from_png_stream(&Reader::Read, &reader);
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        image.width = cairo_image_surface_get_width(surface);
+        image.height = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char *data = cairo_image_surface_get_data(surface);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                image.pixels.push_back(reinterpret_cast<const uint32_t *>(data + y * stride)[x]);
+    }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+std::string Png(const Picture &picture, RenderOptions options = {}) {
+    std::ostringstream out;
+    std::string error;
+    EXPECT_TRUE(WritePng(picture, options, out, error)) << error;
+    return out.str();
+}
+
+uint32_t Argb(Rgb c) { return 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; }
+
+TEST_F(CairoWriter, BitmapPngMatchesTheLinesPixelByPixel) {
+    struct Case {
+        const char *name;
+        uint16_t width, depth;
+        std::vector<Bytes> lines;
+        std::vector<uint32_t> colours;
+        std::vector<std::vector<Rgb>> pixels;  // row by row, the first line on top
+    };
+    const Rgb k{0, 0, 0}, w{255, 255, 255}, r{255, 0, 0}, g{0, 255, 0}, b{0, 0, 255};
+    const Case cases[] = {
+        {"8 bits", 3, 8, {{1, 2, 3}, {3, 0, 1}}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, {{r, g, b}, {b, k, r}}},
+        {"1 bit", 3, 1, {{0xA0}, {0x40}}, {}, {{w, k, w}, {k, w, k}}},
+        {"4 bits", 4, 4, {{0x12, 0x30}, {0x03, 0x21}}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
+         {{r, g, b, k}, {k, b, g, r}}},
+        {"24 bits", 2, 24, {{255, 0, 0, 0, 0, 255}, {0, 255, 0, 255, 255, 255}}, {}, {{r, b}, {g, w}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture p = wpgtest::PictureOf(
+            wpgtest::BitmapFile(c.width, static_cast<uint16_t>(c.lines.size()), c.depth, c.lines, c.colours));
+        RenderOptions options;
+        options.scale = 2;
+        const Image image = ReadPng(Png(p, options));
+        ASSERT_EQ(image.width, 2 * c.width);
+        ASSERT_EQ(image.height, 2 * static_cast<int>(c.lines.size()));
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                EXPECT_EQ(image.at(x, y), Argb(c.pixels[static_cast<size_t>(y / 2)][static_cast<size_t>(x / 2)]))
+                    << "pixel " << x << "," << y;
+    }
+}
+
+TEST_F(CairoWriter, BitmapLinesThatNeverCameStayClear) {
+    // Height 3, the record ends after two lines.
+    const Picture p = wpgtest::PictureOf(wpgtest::BitmapFile(2, 3, 8, {{1, 1}, {1, 1}}, {0x000000, 0xFF0000}));
+    const Image image = ReadPng(Png(p));
+    ASSERT_EQ(image.height, 3);
+    EXPECT_EQ(image.at(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(image.at(0, 2), 0u);
+    EXPECT_EQ(image.at(1, 2), 0u);
+}
+
+// Counts the pixels of a colour inside a box of the image.
+int Count(const Image &image, int x0, int y0, int x1, int y1, uint32_t argb) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += image.at(x, y) == argb;
+    return n;
+}
+
+TEST_F(CairoWriter, VectorPngFlipsYAndFillsInBothModes) {
+    // One inch square. Red solid rectangles at the bottom left and top right; blue
+    // cross hatching over the top right one, opaque (mode 2) on the left half, clear (mode 1) on the
+    // right half.
+    WpgBuilder b;
+    b.start(1200, 1200).colorMap(0, {0x000000, 0xFF0000, 0x0000FF});
+    b.record(2, Body().u8(0).u8(0).u16(0));  // no line
+    b.record(1, Body().u8(1).u8(1));         // solid red
+    b.record(7, Body().i16(0).i16(0).i16(600).i16(300));
+    b.record(7, Body().i16(600).i16(600).i16(600).i16(600));
+    b.record(1, Body().u8(21).u8(2));        // cross hatch, blue; mode 2
+    b.record(7, Body().i16(600).i16(600).i16(300).i16(600));
+    // Text attributes send mode 1: the next hatch leaves what lies beneath between its lines.
+    b.record(13, Body().i16(0).i16(100).fill(10, 0).u16(0).u8(0).u8(0).u8(0).u8(0).i16(0));
+    b.record(7, Body().i16(900).i16(600).i16(300).i16(600));
+    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
+    RenderOptions options;
+    options.scale = 4;  // hatch lines of 10 units, over 3 pixels wide
+    const Image image = ReadPng(Png(p, options));
+    ASSERT_EQ(image.width, 384);
+    ASSERT_EQ(image.height, 384);
+    const uint32_t red = 0xFFFF0000, white = 0xFFFFFFFF, blue = 0xFF0000FF;
+    EXPECT_EQ(image.at(40, 360), red) << "y 0 is the bottom";
+    EXPECT_EQ(image.at(40, 40), white) << "the background";
+    EXPECT_EQ(image.at(120, 240), white);
+    // Opaque hatch: blue lines on white, no red left.
+    EXPECT_GT(Count(image, 200, 8, 280, 180, blue), 500);
+    EXPECT_GT(Count(image, 200, 8, 280, 180, white), 5000);
+    EXPECT_EQ(Count(image, 200, 8, 280, 180, red), 0);
+    // Clear hatch: blue lines on the red beneath.
+    EXPECT_GT(Count(image, 300, 8, 376, 180, blue), 500);
+    EXPECT_GT(Count(image, 300, 8, 376, 180, red), 5000);
+    EXPECT_EQ(Count(image, 300, 8, 376, 180, white), 0);
+}
+
+int PdfPages(const std::string &pdf) {
+    static const std::regex kPage("/Type\\s*/Page[^s]");
+    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPage), std::sregex_iterator()));
+}
+
+TEST_F(CairoWriter, PdfHoldsEveryPageOrTheOneAskedFor) {
+    WpgBuilder b;
+    b.start(2400, 1200).line(0, 0, 100, 100).end().record(12, Body().i16(3).i16(10).i16(10).text("abc"));
+    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
+    std::string error;
+    std::ostringstream all;
+    ASSERT_TRUE(WritePdf(p, {}, all, error)) << error;
+    EXPECT_EQ(all.str().rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(PdfPages(all.str()), 2);
+    EXPECT_NE(all.str().find("/MediaBox [ 0 0 144 72 ]"), std::string::npos) << "2 x 1 inches in points";
+
+    RenderOptions second;
+    second.page = 2;
+    std::ostringstream one;
+    ASSERT_TRUE(WritePdf(p, second, one, error)) << error;
+    EXPECT_EQ(PdfPages(one.str()), 1);
+
+    const Picture bitmap = wpgtest::PictureOf(wpgtest::BitmapFile(2, 1, 8, {{0, 1}}));
+    std::ostringstream image;
+    ASSERT_TRUE(WritePdf(bitmap, {}, image, error)) << error;
+    EXPECT_EQ(image.str().rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(PdfPages(image.str()), 1);
+}
+
+TEST_F(CairoWriter, RasterAboveTheBoundsIsRefusedBeforeDrawing) {
+    const Picture p = wpgtest::PictureOf(WpgBuilder().start(32000, 32000).line(0, 0, 1, 1).endOfData().bytes());
+    RenderOptions options;
+    options.scale = 20;  // about 51,000 pixels a side
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(WritePng(p, options, out, error));
+    EXPECT_NE(error.find("above the limit"), std::string::npos) << error;
+    EXPECT_TRUE(out.str().empty());
+    options.page = 2;
+    options.scale = 1;
+    EXPECT_FALSE(WritePng(p, options, out, error));
+    EXPECT_EQ(error, "page 2 does not exist (the picture has 1 page)");
+}
+
+#endif  // VSWPG_HAVE_CAIRO
+
+Bytes Slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every golden picture reads into the model and is written in each format, or is refused with one
+// line. The forced file types of NAME.args do not change what the writers get, so they are not used.
+TEST(ConvertGolden, EveryGoldenPictureIsWrittenOrRefusedInOneLine) {
+    const std::string folder = std::string(VSWPG_SHARED_DIR) + "/golden";
+    DIR *dir = opendir(folder.c_str());
+    if (dir == nullptr) GTEST_SKIP() << "no " << folder;
+    std::vector<std::string> names;
+    while (const dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wpg") == 0) names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    size_t written = 0;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        Picture picture;
+        const ReadResult read = wpgtest::ReadPictureBytes(Slurp(folder + "/" + name), picture);
+        if (read.status != ReadStatus::Ok) {
+            EXPECT_FALSE(read.error.empty());
+            EXPECT_EQ(read.error.find('\n'), std::string::npos);
+            continue;
+        }
+        std::string error;
+        std::ostringstream svg;
+        EXPECT_TRUE(WriteSvg(picture, {}, svg, error)) << error;
+        EXPECT_EQ(svg.str().rfind("<?xml", 0), 0u);
+        if (CairoAvailable()) {
+            std::ostringstream png, pdf;
+            const bool pngWritten = WritePng(picture, {}, png, error);
+            if (pngWritten)
+                EXPECT_EQ(png.str().substr(1, 3), "PNG");
+            else
+                EXPECT_NE(error.find("above the limit"), std::string::npos) << error;
+            EXPECT_TRUE(WritePdf(picture, {}, pdf, error)) << error;
+            EXPECT_EQ(pdf.str().rfind("%PDF-", 0), 0u);
+        }
+        ++written;
+    }
+    EXPECT_GT(written, 0u);
+}
+
+}  // namespace
