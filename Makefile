@@ -51,6 +51,18 @@ demo: deps
 	@echo
 	@if [ -f samples/sample.wpg ]; then target=demo; else target=demo_info; fi; \
 	cmake --build --preset release --target $$target -- --quiet
+	@# The main job: the sample picture converted to SVG and PNG in out/.
+	@if [ -f samples/sample.wpg ]; then \
+	    mkdir -p out && \
+	    build/release/wpgconv convert samples/sample.wpg out/sample.svg && \
+	    echo && echo "Converted samples/sample.wpg to $(CURDIR)/out/sample.svg" && \
+	    if build/release/wpgconv convert --help | grep -q "Every format is available"; then \
+	        build/release/wpgconv convert samples/sample.wpg out/sample.png && \
+	        echo "Converted samples/sample.wpg to $(CURDIR)/out/sample.png"; \
+	    else \
+	        echo "No PNG: this build has no Cairo (install libcairo2-dev)"; \
+	    fi; \
+	fi
 
 clean:
 	rm -rf build
