@@ -295,12 +295,14 @@ void VectorWriter::Text(const vswpghost::Item &item, const Attributes &a) {
         transform += "rotate(" + Num(-f.angle / 10.0) + " " + Num(x) + " " + Num(y) + ")";
     }
     static constexpr const char *kAnchor[] = {"start", "middle", "end"};
-    static constexpr const char *kBaseline[] = {"text-before-edge", "text-after-edge", "alphabetic"};
+    // Top and bottom alignment move the baseline by a typical face's ascent and descent: the
+    // dominant-baseline values that would say so are not understood by every renderer.
+    static constexpr const char *kShift[] = {" dy=\"0.9em\"", " dy=\"-0.22em\"", ""};
     out_ << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" font-family=\"" << GenericFamily(f.family)
          << "\" font-size=\"" << Num(TextHeight(f)) << "\" font-weight=\"" << (f.weight >= 600 ? "bold" : "normal")
          << "\" fill=\"" << Hex(ResolveColor(a.textColor, p_.palette)) << "\" text-anchor=\""
-         << kAnchor[static_cast<int>(HorizontalAlignment(item.alignment))] << "\" dominant-baseline=\""
-         << kBaseline[static_cast<int>(VerticalAlignment(item.alignment))] << "\" xml:space=\"preserve\"";
+         << kAnchor[static_cast<int>(HorizontalAlignment(item.alignment))] << "\""
+         << kShift[static_cast<int>(VerticalAlignment(item.alignment))] << " xml:space=\"preserve\"";
     if (!transform.empty()) out_ << " transform=\"" << transform << "\"";
     out_ << ">" << text << "</text>\n";
 }

@@ -206,8 +206,31 @@ TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
     EXPECT_EQ(text.attr("font-weight"), "bold");
     EXPECT_EQ(text.attr("fill"), "#0000ff");
     EXPECT_EQ(text.attr("text-anchor"), "middle");
-    EXPECT_EQ(text.attr("dominant-baseline"), "alphabetic");
+    EXPECT_EQ(text.attr("dy"), "") << "on the baseline";
     EXPECT_EQ(text.attr("transform"), "rotate(-90 50 1140)");
+}
+
+TEST(SvgWriter, TextAlignmentPicksAnchorAndBaseline) {
+    struct Case {
+        uint8_t horizontal, vertical;
+        const char *anchor, *dy;
+    };
+    const Case cases[] = {
+        {0, 4, "start", "0.9em"},    // left, top
+        {1, 0, "middle", "-0.22em"}, // centre, bottom
+        {2, 1, "end", ""},           // right, baseline
+    };
+    for (const Case &c : cases) {
+        WpgBuilder b;
+        b.start(100, 100);
+        b.record(13, Body().i16(0).i16(10).fill(10, 0).u16(0).u8(0).u8(c.horizontal).u8(c.vertical).u8(0).i16(0));
+        b.record(12, Body().i16(1).i16(1).i16(2).text("x"));
+        const std::vector<Element> doc = Scan(Svg(wpgtest::PictureOf(b.endOfData().bytes())));
+        const std::vector<const Element *> texts = Named(doc, "text");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0]->attr("text-anchor"), c.anchor);
+        EXPECT_EQ(texts[0]->attr("dy"), c.dy);
+    }
 }
 
 TEST(SvgWriter, HostileTextIsEscapedAndControlsDropped) {
