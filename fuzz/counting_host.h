@@ -31,17 +31,19 @@ namespace vswpgfuzz {
 enum class Mode : uint8_t {
     Default,  // answer 0 to every break
     Stop,     // answer 1 to every break
-    Resume    // as Stop; after every read call, save, reopen on a fresh Proc and restore
+    Resume,   // as Stop; after every read call, save, reopen on a fresh Proc and restore
+    Rewind    // as Stop; saves after the section and after every read call, and after read call
+              // 2^k (k >= 1) goes back, on the same Proc, to the point saved after call 2^(k-1) - 1
 };
 
 constexpr uint32_t kTextUnits = 512;
-constexpr uint32_t kSwapUnits = 1000;
+constexpr uint32_t kSwapUnits = 3000;
 
 struct Limits {
     uint64_t units = 200000;              // output calls, texts and swaps, weighted as above
     uint32_t readCalls = 20000;           // VwStreamRead calls
-    uint64_t scanLineBytes = 4u << 20;    // bytes of delivered scan lines
-    uint64_t payloadBytes = 4u << 20;     // bytes of vector payloads
+    uint64_t scanLineBytes = 2u << 20;    // bytes of delivered scan lines
+    uint64_t payloadBytes = 2u << 20;     // bytes of vector payloads
 };
 
 struct Settings {
@@ -73,6 +75,7 @@ struct Outcome {
     int32_t largestPayload = 0;   // the largest byte count of a draw call
     uint32_t largestTextCount = 0;  // the largest characters count of a VOBJ_TEXT
     uint32_t saves = 0;
+    uint32_t rewinds = 0;
     uint32_t fileReads = 0;       // the most read calls one file object received
     uint32_t fileSeeks = 0;       // the most seek calls one file object received
     uint32_t objects[32] = {};    // SO_DRAW_OBJECT calls by code - 768 (VOBJ_...)
@@ -330,6 +333,8 @@ inline Outcome Drive(const VwRtns &rtns, const std::vector<uint8_t> &bytes,
     if (state.out.sectionResult < 0 || state.out.gaveUp) return finish();
 
     const bool bitmap = state.out.sectionKind == SO_SECTION_BITMAP;
+    std::vector<SaveData> marks;  // Rewind: the point after the section and after each read call
+    if (settings.mode == Mode::Rewind) marks.push_back(session.stream->Save());
     for (;;) {
         if (state.exhausted || state.out.readCalls >= settings.limits.readCalls) {
             state.out.budgetSpent = true;
@@ -341,7 +346,20 @@ inline Outcome Drive(const VwRtns &rtns, const std::vector<uint8_t> &bytes,
         state.MixWord(result);
         if (!bitmap && result == -1) state.out.ended = true;
         if (state.out.ended) break;
-        if (settings.mode != Mode::Resume || state.exhausted) continue;
+        if (state.exhausted) continue;
+        if (settings.mode == Mode::Rewind) {
+            // Going back at most half-way each time at most doubles the reading.
+            marks.push_back(session.stream->Save());
+            const uint32_t n = state.out.readCalls;
+            if (n >= 2 && (n & (n - 1)) == 0) {
+                const SaveData &back = marks[n / 2 - 1];
+                session.stream->Restore(back);
+                state.Mix(&back, sizeof back);
+                ++state.out.rewinds;
+            }
+            continue;
+        }
+        if (settings.mode != Mode::Resume) continue;
 
         // Save, move to a fresh Proc on a fresh file object, and restore there.
         const SaveData saved = session.stream->Save();
@@ -368,17 +386,18 @@ inline Outcome Drive(const VwRtns &rtns, const std::vector<uint8_t> &bytes,
 }
 
 // The settings a fuzz input carries in its last byte (and, with a fault, the byte before it), as
-// libspng's fuzzer does: bits 0-1 the host mode (3 reads as Default), bit 2 file type 5001 (else
-// 1507), bits 3-5 a fault: 1 reads fail from the N-th call on, 2 seeks fail from the N-th call on,
-// 3 reads give at most N bytes, where N is 1 + the byte before the last; other values no fault.
-// Returns the size of the file part.
+// libspng's fuzzer does: bits 0-1 the host mode (0 Default, 1 Stop, 2 Resume, 3 Rewind), bit 2
+// file type 5001 (else 1507), bits 3-5 a fault: 1 reads fail from the N-th call on, 2 seeks fail
+// from the N-th call on, 3 reads give at most N bytes, where N is 1 + the byte before the last;
+// other values no fault. Returns the size of the file part.
 inline size_t SettingsFromTail(const uint8_t *data, size_t size, Settings &settings) {
     settings = Settings{};
     if (size == 0) return 0;
     const uint8_t b = data[size - 1];
     --size;
     const uint8_t mode = b & 3;
-    settings.mode = mode == 1 ? Mode::Stop : mode == 2 ? Mode::Resume : Mode::Default;
+    constexpr Mode kByBits[] = {Mode::Default, Mode::Stop, Mode::Resume, Mode::Rewind};
+    settings.mode = kByBits[mode];
     settings.fileType = (b & 4) ? VW_TYPE_WPG_DATA : VW_TYPE_WPG;
     const uint8_t fault = (b >> 3) & 7;
     if (fault >= 1 && fault <= 3 && size > 0) {
@@ -393,7 +412,7 @@ inline size_t SettingsFromTail(const uint8_t *data, size_t size, Settings &setti
 
 // The tail byte that selects mode and file type without a fault (the inverse of the above).
 inline uint8_t TailByte(Mode mode, int32_t fileType) {
-    uint8_t b = mode == Mode::Stop ? 1 : mode == Mode::Resume ? 2 : 0;
+    uint8_t b = static_cast<uint8_t>(mode);
     if (fileType == VW_TYPE_WPG_DATA) b |= 4;
     return b;
 }

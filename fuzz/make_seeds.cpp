@@ -41,6 +41,7 @@ void WriteFilterVariants(const std::string &dir, const Seed &seed) {
     put(".default", {vswpgfuzz::TailByte(Mode::Default, type)});
     put(".stop", {vswpgfuzz::TailByte(Mode::Stop, type)});
     put(".resume", {vswpgfuzz::TailByte(Mode::Resume, type)});
+    put(".rewind", {vswpgfuzz::TailByte(Mode::Rewind, type)});
     put(".other_type", {vswpgfuzz::TailByte(Mode::Default, other)});
     const uint8_t resume = vswpgfuzz::TailByte(Mode::Resume, type);
     put(".read_fault", {2, static_cast<uint8_t>(resume | 1 << 3)});    // reads fail from the 3rd

@@ -36,10 +36,11 @@ using wpgtest::RleRepeat;
 using wpgtest::RleRun;
 using wpgtest::WpgBuilder;
 
-constexpr Mode kModes[] = {Mode::Default, Mode::Stop, Mode::Resume};
+constexpr Mode kModes[] = {Mode::Default, Mode::Stop, Mode::Resume, Mode::Rewind};
 
 const char *ModeName(Mode mode) {
-    return mode == Mode::Default ? "default" : mode == Mode::Stop ? "stop" : "resume";
+    constexpr const char *kNames[] = {"default", "stop", "resume", "rewind"};
+    return kNames[static_cast<int>(mode)];
 }
 
 const VwRtns &Rtns() {
@@ -122,7 +123,8 @@ void RunCases(const std::vector<Case> &cases) {
             const Outcome o = ReadTwice(c.file, Generous(mode, c.fileType));
             EXPECT_TRUE(EndedByItself(o));
             ExpectBoundedPayloads(o);
-            if (c.check) c.check(o, mode);
+            // A rewinding host reads parts of the picture twice: its counts are its own.
+            if (c.check && mode != Mode::Rewind) c.check(o, mode);
         }
     }
 }
@@ -356,7 +358,7 @@ TEST(HostileFiles, TallestPictures) {
     for (int i = 0; i < 258; ++i) repeats = Concat({repeats, RleRepeat(255)});
     auto add = [&cases](const std::string &name, Bytes file, Check check, bool tall) {
         cases.emplace_back(name, std::move(file), std::move(check));
-        if (tall) cases.back().modes = {Mode::Default, Mode::Stop};
+        if (tall) cases.back().modes = {Mode::Default, Mode::Stop, Mode::Rewind};
     };
     for (uint16_t height : {65535, 1000}) {
         const bool tall = height == 65535;
