@@ -42,8 +42,8 @@ constexpr uint32_t kSwapUnits = 3000;
 struct Limits {
     uint64_t units = 200000;              // output calls, texts and swaps, weighted as above
     uint32_t readCalls = 20000;           // VwStreamRead calls
-    uint64_t scanLineBytes = 2u << 20;    // bytes of delivered scan lines
-    uint64_t payloadBytes = 2u << 20;     // bytes of vector payloads
+    uint64_t scanLineBytes = 1u << 20;    // bytes of delivered scan lines
+    uint64_t payloadBytes = 512u << 10;   // bytes of vector payloads
 };
 
 struct Settings {
