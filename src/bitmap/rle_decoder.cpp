@@ -23,6 +23,44 @@ struct LineTarget {
     uint32_t size;
 };
 
+// Short copies and fills (an opcode writes at most 510 bytes, usually a few dozen) in 16-byte
+// pieces, the last one overlapping: GCC otherwise expands the bounded memcpy and memset inline
+// as rep movs and rep stos, whose start-up cost dominates at these sizes.
+inline void CopyShort(uint8_t *out, const uint8_t *in, uint32_t n) {
+    if (n >= 16) {
+        uint32_t i = 0;
+        for (; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else {
+        for (uint32_t i = 0; i < n; ++i) out[i] = in[i];
+    }
+}
+
+inline void FillShort(uint8_t *out, uint8_t value, uint32_t n) {
+    const uint64_t piece = value * 0x0101010101010101ull;
+    if (n >= 8) {
+        uint32_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            std::memcpy(out + i, &piece, 8);
+            std::memcpy(out + i + 8, &piece, 8);
+        }
+        if (i + 8 <= n) std::memcpy(out + i, &piece, 8);
+        std::memcpy(out + n - 8, &piece, 8);
+    } else if (n >= 4) {
+        const uint32_t p4 = static_cast<uint32_t>(piece);
+        std::memcpy(out, &p4, 4);
+        std::memcpy(out + n - 4, &p4, 4);
+    } else {
+        for (uint32_t i = 0; i < n; ++i) out[i] = value;
+    }
+}
+
 // How many of `want` bytes written from `column` on land inside the buffer.
 inline uint32_t Room(const LineTarget &t, uint32_t column, uint32_t want) {
     if (column >= t.size) return 0;
@@ -32,7 +70,7 @@ inline uint32_t Room(const LineTarget &t, uint32_t column, uint32_t want) {
 
 inline void FillBytes(const LineTarget &t, uint32_t &column, uint32_t count, uint8_t value) {
     const uint32_t n = Room(t, column, count);
-    if (n != 0) std::memset(t.buffer + column, value, n);
+    if (n != 0) FillShort(t.buffer + column, value, n);
     column += count;
 }
 
@@ -40,7 +78,7 @@ inline void FillBytes(const LineTarget &t, uint32_t &column, uint32_t count, uin
 inline void FillPairs(const LineTarget &t, uint32_t &column, uint32_t count, WidenedPair pair) {
     const uint32_t n = Room(t, column, 2 * count);
     if (pair.first == pair.second) {
-        if (n != 0) std::memset(t.buffer + column, pair.first, n);
+        if (n != 0) FillShort(t.buffer + column, pair.first, n);
     } else {
         uint8_t *out = t.buffer + (n != 0 ? column : 0);
         for (uint32_t i = 0; i + 1 < n; i += 2) {
@@ -64,17 +102,13 @@ inline void CopyLiteral(CharFile *file, Proc *proc, const LineTarget &t, uint32_
         r.bytesLeft -= static_cast<int32_t>(c);
         if constexpr (!kTwoBit) {
             const uint32_t n = Room(t, column, c);
-            if (n != 0) std::memcpy(t.buffer + column, in, n);
+            if (n != 0) CopyShort(t.buffer + column, in, n);
             column += c;
         } else {
             const uint32_t n = Room(t, column, 2 * c);
             uint8_t *out = t.buffer + (n != 0 ? column : 0);
             uint32_t i = 0;
-            for (; i + 1 < n; i += 2) {
-                const WidenedPair p = kWidened[in[i / 2]];
-                out[i] = p.first;
-                out[i + 1] = p.second;
-            }
+            for (; i + 1 < n; i += 2) std::memcpy(out + i, &kWidened[in[i / 2]], 2);
             if (i < n) out[i] = kWidened[in[i / 2]].first;
             column += 2 * c;
         }
@@ -92,8 +126,8 @@ inline void CopyLiteral(CharFile *file, Proc *proc, const LineTarget &t, uint32_
 }
 
 template <bool kTwoBit>
-inline int32_t Decode(CharFile *file, Proc *proc, const LineTarget &t, uint32_t &column,
-                      uint32_t &remaining) {
+[[gnu::always_inline]] inline int32_t Decode(CharFile *file, Proc *proc, const LineTarget &t,
+                                             uint32_t &column, uint32_t &remaining) {
     --remaining;
     const uint32_t op = ReadByte(file, proc);
     const uint32_t c = op & 0x7F;

@@ -70,12 +70,26 @@ int32_t WpgFilBuf(CharFile *file, Proc *proc) {
 }
 
 uint32_t GetInt(CharFile *file, Proc *proc) {
+    RecordReaderState &r = proc->reader;
+    if (r.bytesLeft >= 2) {
+        const uint8_t *p = r.cursor;
+        r.cursor = p + 2;
+        r.bytesLeft -= 2;
+        return uint32_t{p[0]} | uint32_t{p[1]} << 8;
+    }
     uint32_t low = ReadByte(file, proc);
     uint32_t high = ReadByte(file, proc);
     return low | high << 8;
 }
 
 uint32_t GetLong(CharFile *file, Proc *proc) {
+    RecordReaderState &r = proc->reader;
+    if (r.bytesLeft >= 4) {
+        const uint8_t *p = r.cursor;
+        r.cursor = p + 4;
+        r.bytesLeft -= 4;
+        return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    }
     uint32_t b0 = ReadByte(file, proc);
     uint32_t b1 = ReadByte(file, proc);
     uint32_t b2 = ReadByte(file, proc);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "frame/proc.h"
 
@@ -15,10 +16,38 @@ inline uint32_t ReadByte(CharFile *file, Proc *proc) {
     return static_cast<uint32_t>(WpgFilBuf(file, proc));
 }
 
-inline uint32_t ReadU16(CharFile *file, Proc *proc) { return GetInt(file, proc); }
+// Two bytes in one step when both are in the buffered block, leaving the cursor and bytes left
+// exactly where two byte reads would; GetInt otherwise.
+inline uint32_t ReadU16(CharFile *file, Proc *proc) {
+    RecordReaderState &r = proc->reader;
+    if (r.bytesLeft >= 2) {
+        const uint8_t *p = r.cursor;
+        r.cursor = p + 2;
+        r.bytesLeft -= 2;
+        return uint32_t{p[0]} | uint32_t{p[1]} << 8;
+    }
+    return GetInt(file, proc);
+}
 
 inline int16_t ReadI16(CharFile *file, Proc *proc) {
-    return static_cast<int16_t>(GetInt(file, proc));
+    return static_cast<int16_t>(ReadU16(file, proc));
+}
+
+// Takes `count` bytes and stores the first `keep` of them (keep <= count) at dest, leaving the
+// reader exactly where `count` byte reads would. Bytes that lie wholly in the buffered block are
+// taken in one copy.
+inline void TakeBytes(CharFile *file, Proc *proc, uint8_t *dest, uint32_t count, uint32_t keep) {
+    RecordReaderState &r = proc->reader;
+    if (r.bytesLeft >= 0 && count <= static_cast<uint32_t>(r.bytesLeft)) {
+        if (keep != 0) std::memcpy(dest, r.cursor, keep);
+        r.cursor += count;
+        r.bytesLeft -= static_cast<int32_t>(count);
+        return;
+    }
+    for (uint32_t n = 0; n < count; ++n) {
+        const uint32_t byte = ReadByte(file, proc);
+        if (n < keep) dest[n] = static_cast<uint8_t>(byte);
+    }
 }
 
 inline uint32_t BlockStart(const RecordReaderState &r) {

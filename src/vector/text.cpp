@@ -101,9 +101,10 @@ void HandleText(VectorCall &call) {
     gfx.textY = ReadI16(file, proc);
     const int32_t count = gfx.textCount;
     int32_t kept = 0;
-    for (int32_t n = 0; n < count; ++n) {
-        const uint32_t c = ReadByte(file, proc);
-        if (n < static_cast<int32_t>(kTextChars)) proc->text.chars[kept++] = static_cast<uint8_t>(c);
+    if (count > 0) {
+        kept = count < static_cast<int32_t>(kTextChars) ? count : static_cast<int32_t>(kTextChars);
+        TakeBytes(file, proc, proc->text.chars, static_cast<uint32_t>(count),
+                  static_cast<uint32_t>(kept));
     }
     call.consumed = count < 0 ? 6 : static_cast<uint32_t>(count) + 6;
     const int16_t countField = kept < count ? static_cast<int16_t>(kept) : gfx.textCount;

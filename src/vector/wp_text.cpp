@@ -150,11 +150,9 @@ void HandleWpText(VectorCall &call) {
     // says, each stored unchanged; the area keeps the first 506.
     uint8_t *chars = proc->text.chars;
     chars[0] = static_cast<uint8_t>(current);
-    int32_t collected = 1;
-    for (; collected < gfx.textCount; ++collected) {
-        const uint32_t byte = ReadByte(file, proc);
-        if (collected < static_cast<int32_t>(kTextChars)) chars[collected] = static_cast<uint8_t>(byte);
-    }
+    const int32_t collected = gfx.textCount > 1 ? gfx.textCount : 1;
+    const uint32_t more = static_cast<uint32_t>(collected - 1);
+    TakeBytes(file, proc, chars + 1, more, more < kTextChars - 1 ? more : kTextChars - 1);
     // The distance back to the record's end is negative when the count ran beyond the record.
     s.remaining() -= static_cast<uint32_t>(collected - 1);
     s.skip(s.remaining());
