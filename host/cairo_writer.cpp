@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -19,6 +20,13 @@
 
 namespace vswpghost {
 
+namespace {
+
+// Segments stroked at once into a raster.
+constexpr size_t kStrokePiece = 256;
+
+}  // namespace
+
 RasterSize PngSize(const Picture &picture, double scale) {
     const OutputSize size = PixelSize(picture, scale);
     auto side = [](double v) -> uint64_t {
@@ -26,6 +34,128 @@ RasterSize PngSize(const Picture &picture, double scale) {
         return v > 1e12 ? uint64_t{1000000000000} : static_cast<uint64_t>(std::llround(v));
     };
     return {side(size.width), side(size.height)};
+}
+
+namespace {
+
+PathPoint EndOf(const Segment &s) { return s.kind == SegmentKind::Cubic ? s.p[2] : s.p[0]; }
+
+double Distance(PathPoint a, PathPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// About the length of a segment from a: a cubic's lies between its chord and its control net.
+double Length(PathPoint a, const Segment &s) {
+    if (s.kind != SegmentKind::Cubic) return Distance(a, s.p[0]);
+    return (Distance(a, s.p[2]) + Distance(a, s.p[0]) + Distance(s.p[0], s.p[1]) + Distance(s.p[1], s.p[2])) / 2;
+}
+
+// Device pixels per WPG unit of a PNG of the vector picture.
+void VectorScale(const Picture &picture, const RasterSize &size, double &sx, double &sy) {
+    sx = static_cast<double>(size.width) / std::max(picture.vector.width(), 1);
+    sy = static_cast<double>(size.height) / std::max(picture.vector.height(), 1);
+}
+
+}  // namespace
+
+bool PngFits(const Picture &picture, const RenderOptions &options, std::string &error) {
+    const RasterSize size = PngSize(picture, options.scale);
+    if (size.width > kMaxRasterSide || size.height > kMaxRasterSide || size.width * size.height > kMaxRasterPixels) {
+        error = "the PNG would be " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                " pixels, above the limit of " + std::to_string(kMaxRasterSide) + " pixels a side and " +
+                std::to_string(kMaxRasterPixels) + " pixels in all (choose a smaller --scale or --dpi)";
+        return false;
+    }
+    const double work = PngWork(picture, options);
+    if (work > kMaxPngWork) {
+        char words[160];
+        std::snprintf(words, sizeof words, "%.1f billion steps, above %.0f billion", work / 1e9, kMaxPngWork / 1e9);
+        error = std::string("the picture is too complex to draw as a PNG (an estimated ") + words +
+                "): SVG and PDF keep it as vectors";
+        return false;
+    }
+    return true;
+}
+
+double PngWork(const Picture &picture, const RenderOptions &options) {
+    const RasterSize size = PngSize(picture, options.scale);
+    const double width = static_cast<double>(size.width), height = static_cast<double>(size.height);
+    if (picture.kind != PictureKind::Vector) return 0.25 * width * height;
+    const VectorPicture &v = picture.vector;
+    const size_t page = options.page == 0 ? 1 : options.page;
+    if (page > v.pages.size()) return 0;
+    double sx = 1, sy = 1;
+    VectorScale(picture, size, sx, sy);
+    const double scale = std::max(sx, sy);
+    const WpgVectorHeader &h = v.header;
+    // The area of a box in device pixels, clipped to the raster.
+    auto area = [&](double x0, double y0, double x1, double y1) {
+        const double left = std::clamp((std::min(x0, x1) - h.left) * sx, 0.0, width);
+        const double right = std::clamp((std::max(x0, x1) - h.left) * sx, 0.0, width);
+        const double top = std::clamp((h.top - std::max(y0, y1)) * sy, 0.0, height);
+        const double bottom = std::clamp((h.top - std::min(y0, y1)) * sy, 0.0, height);
+        return (right - left) * (bottom - top);
+    };
+    // Costs measured on Cairo's image backend, in nanoseconds: compositing a pixel (of a colour or
+    // of a hatch), a row that an
+    // edge crosses (a stroke has two sides), and a pair of edges of one fill that may cross (a
+    // stroke is drawn in pieces, so only pairs within a piece). Each item also costs a fixed
+    // amount. Random crossing edges cost what these say; axis-aligned shapes cost less.
+    constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000;
+    double work = kPixel * width * height;  // the background
+    for (const vswpghost::Item &item : v.pages[page - 1].items) {
+        work += kItem;
+        const Attributes &a = v.states[item.state];
+        if (item.kind == ItemKind::Text) {
+            const double em = TextHeight(a.font) * scale;
+            const double chars = static_cast<double>(item.count);
+            const double reach = chars * TextHeight(a.font);
+            work += kPixel * std::min(chars * em * em, area(item.x1 - reach, item.y1 - reach, item.x1 + reach, item.y1 + reach));
+            continue;
+        }
+        const Outline outline = ItemOutline(v, item);
+        if (outline.segments.empty()) continue;
+        // The bounding box, the length and the rows the edges cross (what a scan converter walks).
+        double x0 = outline.segments[0].p[0].x, x1 = x0, y0 = outline.segments[0].p[0].y, y1 = y0;
+        double length = 0, rows = 0;
+        bool rectilinear = true;  // horizontal and vertical lines alone take the rasteriser's fast path
+        PathPoint at = outline.segments[0].p[0];
+        for (const Segment &s : outline.segments) {
+            const PathPoint end = s.kind == SegmentKind::Close ? outline.segments[0].p[0] : EndOf(s);
+            if (s.kind != SegmentKind::Move) {
+                length += s.kind == SegmentKind::Close ? Distance(at, end) : Length(at, s);
+                double low = std::min(at.y, end.y), high = std::max(at.y, end.y);
+                for (int i = 0; s.kind == SegmentKind::Cubic && i < 2; ++i) {
+                    low = std::min(low, s.p[i].y);
+                    high = std::max(high, s.p[i].y);
+                }
+                rows += (high - low) * sy;
+                rectilinear = rectilinear && s.kind != SegmentKind::Cubic && (at.x == end.x || at.y == end.y);
+            }
+            at = end;
+            for (int i = 0; s.kind != SegmentKind::Close && i < (s.kind == SegmentKind::Cubic ? 3 : 1); ++i) {
+                x0 = std::min(x0, s.p[i].x);
+                x1 = std::max(x1, s.p[i].x);
+                y0 = std::min(y0, s.p[i].y);
+                y1 = std::max(y1, s.p[i].y);
+            }
+        }
+        if (rectilinear) rows = 0;
+        const double segments = static_cast<double>(outline.segments.size());
+        const bool fills = outline.fillable && a.brush.style != kBrushNone;
+        if (fills) {
+            // A hatch costs more a pixel than a colour, and an opaque one is laid on its background.
+            const bool hatched = a.brush.style == kBrushHatched;
+            const double perPixel = hatched ? kHatchPixel + (a.mode == kModeOpaque ? kPixel : 0) : kPixel;
+            work += perPixel * area(x0, y0, x1, y1) + kEdgeRow * rows + kFillPair * segments * segments;
+        }
+        if (a.pen.style != kPenNone) {
+            const double reach = a.pen.width / 2.0;
+            const double covered = std::min(area(x0 - reach, y0 - reach, x1 + reach, y1 + reach),
+                                            length * scale * std::max(1.0, a.pen.width * scale));
+            work += kPixel * covered + 2 * kEdgeRow * (rows + (rectilinear ? 0 : a.pen.width * sy)) +
+                    kFillPair * segments * std::min<double>(segments, kStrokePiece);
+        }
+    }
+    return work;
 }
 
 #if VSWPG_HAVE_CAIRO
@@ -76,6 +206,9 @@ using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternFree>;
 
 constexpr double kPi = std::numbers::pi;
 
+// Glyphs up to this many device pixels high are drawn as glyphs; larger ones as outlines.
+constexpr double kLargestGlyph = 2048;
+
 cairo_status_t WriteToStream(void *closure, const unsigned char *data, unsigned int length) {
     auto *out = static_cast<std::ostream *>(closure);
     out->write(reinterpret_cast<const char *>(data), length);
@@ -87,8 +220,9 @@ void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 
 // Draws the pages of a vector picture: WPG units in, device units out.
 class VectorPainter {
 public:
-    VectorPainter(const VectorPicture &picture, cairo_t *cr, double sx, double sy)
-        : p_(picture), cr_(cr), sx_(sx), sy_(sy) {}
+    // sx, sy: device units per WPG unit. raster: the target is an image (see Item and Hatch).
+    VectorPainter(const VectorPicture &picture, cairo_t *cr, double sx, double sy, bool raster)
+        : p_(picture), cr_(cr), sx_(sx), sy_(sy), raster_(raster) {}
 
     void Page(const vswpghost::Page &page);
 
@@ -100,6 +234,7 @@ private:
     const VectorPicture &p_;
     cairo_t *cr_;
     double sx_, sy_;
+    bool raster_;
     std::map<std::pair<uint16_t, uint32_t>, PatternPtr> hatches_;
 };
 
@@ -125,13 +260,26 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     auto found = hatches_.find(key);
     if (found != hatches_.end()) return found->second.get();
 
-    // One tile in user space (WPG units, y up), repeated: the pattern matrix stays the identity.
-    // The lines alone: an opaque hatch fills its background beneath them first, so that no seam
-    // of the tiles lets what lies beneath show through.
+    // One tile of the hatch, drawn in user space (WPG units, y up) and repeated. Into a raster it
+    // is an image at the device's resolution (a recording repeated over a large area is redrawn
+    // for every tile); into a PDF a recording, so that the hatch stays vector. The lines alone:
+    // an opaque hatch fills its background beneath them first, so that no seam of the tiles lets
+    // what lies beneath show through.
     const double s = kHatchSpacing, half = s / 2;
-    cairo_rectangle_t extents = {0, 0, s, s};
-    SurfacePtr tile(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
+    SurfacePtr tile;
+    double k = 1;  // tile units per WPG unit
+    if (raster_) {
+        const int pixels = static_cast<int>(std::clamp(std::lround(s * std::max(sx_, sy_)), 1L, 1024L));
+        k = pixels / s;
+        tile.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels));
+    } else {
+        cairo_rectangle_t extents = {0, 0, s, s};
+        tile.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
+    }
     ContextPtr t(cairo_create(tile.get()));
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, k, 0, 0, -k, 0, k * s);
+    cairo_set_matrix(t.get(), &m);
     auto line = [&](double x1, double y1, double x2, double y2) {
         cairo_move_to(t.get(), x1, y1);
         cairo_line_to(t.get(), x2, y2);
@@ -155,28 +303,34 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     t.reset();
     PatternPtr pattern(cairo_pattern_create_for_surface(tile.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_matrix(pattern.get(), &m);  // user space to tile space
     cairo_pattern_t *raw = pattern.get();
     hatches_.emplace(key, std::move(pattern));
     return raw;
 }
 
+namespace {
+
+void AddSegment(cairo_t *cr, const Segment &s) {
+    switch (s.kind) {
+    case SegmentKind::Move: cairo_move_to(cr, s.p[0].x, s.p[0].y); break;
+    case SegmentKind::Line: cairo_line_to(cr, s.p[0].x, s.p[0].y); break;
+    case SegmentKind::Cubic: cairo_curve_to(cr, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y); break;
+    case SegmentKind::Close: cairo_close_path(cr); break;
+    }
+}
+
+}  // namespace
+
 void VectorPainter::Item(const vswpghost::Item &item) {
     const Attributes &a = p_.states[item.state];
     if (item.kind == ItemKind::Text) return Text(item, a);
     const Outline outline = ItemOutline(p_, item);
-    if (outline.segments.empty()) return;
+    const std::vector<Segment> &segments = outline.segments;
+    if (segments.empty()) return;
     cairo_new_path(cr_);
-    for (const Segment &s : outline.segments) {
-        switch (s.kind) {
-        case SegmentKind::Move: cairo_move_to(cr_, s.p[0].x, s.p[0].y); break;
-        case SegmentKind::Line: cairo_line_to(cr_, s.p[0].x, s.p[0].y); break;
-        case SegmentKind::Cubic:
-            cairo_curve_to(cr_, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y);
-            break;
-        case SegmentKind::Close: cairo_close_path(cr_); break;
-        }
-    }
     if (outline.fillable && a.brush.style != kBrushNone) {
+        for (const Segment &s : segments) AddSegment(cr_, s);
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
         if (a.brush.style == kBrushHatched) {
             if (a.mode == kModeOpaque) {
@@ -187,20 +341,44 @@ void VectorPainter::Item(const vswpghost::Item &item) {
         } else {
             SetColor(cr_, ResolveColor(a.brush.color, p_.palette));
         }
-        cairo_fill_preserve(cr_);
+        cairo_fill(cr_);
     }
-    if (a.pen.style != kPenNone) {
-        // A width of 0 is a hairline: one device pixel (or point).
-        const double width = a.pen.width != 0 ? a.pen.width : 1.0 / std::max(sx_, sy_);
-        cairo_set_line_width(cr_, width);
-        std::vector<double> dashes = DashPattern(a.pen.style);
-        const double unit = a.pen.width != 0 ? a.pen.width : 12.5;
-        for (double &d : dashes) d *= unit;
+    if (a.pen.style == kPenNone) return;
+
+    // A width of 0 is a hairline: one device pixel (or point).
+    cairo_set_line_width(cr_, a.pen.width != 0 ? a.pen.width : 1.0 / std::max(sx_, sy_));
+    std::vector<double> dashes = DashPattern(a.pen.style);
+    const double unit = a.pen.width != 0 ? a.pen.width : 12.5;
+    for (double &d : dashes) d *= unit;
+    SetColor(cr_, ResolveColor(a.pen.color, p_.palette));
+    if (!raster_ || segments.size() <= kStrokePiece + 2) {
+        for (const Segment &s : segments) AddSegment(cr_, s);
         cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
-        SetColor(cr_, ResolveColor(a.pen.color, p_.palette));
+        cairo_stroke(cr_);
+        return;
+    }
+    // A long outline is stroked in pieces: the rasteriser's work grows with the square of the
+    // crossings within one stroke. Each piece repeats the last segment of the one before, so that
+    // the join between them is drawn, and carries the dash pattern on from where it stood.
+    std::vector<Segment> draws(segments.begin() + 1, segments.end());
+    const PathPoint origin = segments[0].p[0];
+    for (Segment &s : draws)
+        if (s.kind == SegmentKind::Close) s = {SegmentKind::Line, {origin, {}, {}}};
+    std::vector<double> travelled(draws.size() + 1, 0);
+    PathPoint at = origin;
+    for (size_t i = 0; i < draws.size(); ++i) {
+        travelled[i + 1] = travelled[i] + Length(at, draws[i]);
+        at = EndOf(draws[i]);
+    }
+    for (size_t i = 0; i < draws.size(); i += kStrokePiece) {
+        const size_t first = i == 0 ? 0 : i - 1;
+        const PathPoint start = first == 0 ? origin : EndOf(draws[first - 1]);
+        cairo_new_path(cr_);
+        cairo_move_to(cr_, start.x, start.y);
+        for (size_t j = first; j < std::min(draws.size(), i + kStrokePiece); ++j) AddSegment(cr_, draws[j]);
+        cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), travelled[first]);
         cairo_stroke(cr_);
     }
-    cairo_new_path(cr_);
 }
 
 void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
@@ -219,7 +397,19 @@ void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
     cairo_scale(cr_, 1, -1);  // glyphs upright: text space has y down
     cairo_select_font_face(cr_, GenericFamily(f.family), CAIRO_FONT_SLANT_NORMAL,
                            f.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, TextHeight(f));
+    SetColor(cr_, ResolveColor(a.textColor, p_.palette));
+
+    // The font rasteriser refuses glyphs of some tens of thousands of pixels. Text that large on
+    // the device is laid out at a modest size in device space and its outline scaled into place.
+    const double height = TextHeight(f);
+    const double em = height * std::max(sx_, sy_);
+    const bool outline = em > kLargestGlyph;
+    const double size = outline ? kLargestGlyph : height;
+    const double grow = outline ? height / kLargestGlyph : 1;
+    cairo_matrix_t textSpace;
+    cairo_get_matrix(cr_, &textSpace);
+    if (outline) cairo_identity_matrix(cr_);
+    cairo_set_font_size(cr_, size);
     cairo_font_extents_t fe;
     cairo_font_extents(cr_, &fe);
     cairo_text_extents_t te;
@@ -235,9 +425,20 @@ void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
     case VAlign::Bottom: dy = -fe.descent; break;
     case VAlign::Baseline: break;
     }
-    SetColor(cr_, ResolveColor(a.textColor, p_.palette));
+    cairo_new_path(cr_);
     cairo_move_to(cr_, dx, dy);
-    cairo_show_text(cr_, text.c_str());
+    if (!outline) {
+        cairo_show_text(cr_, text.c_str());
+    } else {
+        cairo_text_path(cr_, text.c_str());
+        cairo_path_t *path = cairo_copy_path(cr_);
+        cairo_new_path(cr_);
+        cairo_set_matrix(cr_, &textSpace);
+        cairo_scale(cr_, grow, grow);
+        cairo_append_path(cr_, path);
+        cairo_path_destroy(path);
+        cairo_fill(cr_);
+    }
     cairo_new_path(cr_);
     cairo_restore(cr_);
 }
@@ -303,14 +504,8 @@ void ReleaseCairoCaches() {
 }
 
 bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error) {
-    if (!CheckPicture(picture, options, error)) return false;
+    if (!CheckPicture(picture, options, error) || !PngFits(picture, options, error)) return false;
     const RasterSize size = PngSize(picture, options.scale);
-    if (size.width > kMaxRasterSide || size.height > kMaxRasterSide || size.width * size.height > kMaxRasterPixels) {
-        error = "the PNG would be " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-                " pixels, above the limit of " + std::to_string(kMaxRasterSide) + " pixels a side and " +
-                std::to_string(kMaxRasterPixels) + " pixels in all (choose a smaller --scale or --dpi)";
-        return false;
-    }
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
                                                   static_cast<int>(size.height)));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
@@ -322,9 +517,9 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
         const VectorPicture &v = picture.vector;
         const size_t page = options.page == 0 ? 1 : options.page;
         // sx, sy: device pixels per WPG unit, the rounding of the raster size included.
-        VectorPainter(v, cr.get(), size.width / static_cast<double>(std::max(v.width(), 1)),
-                      size.height / static_cast<double>(std::max(v.height(), 1)))
-            .Page(v.pages[page - 1]);
+        double sx = 1, sy = 1;
+        VectorScale(picture, size, sx, sy);
+        VectorPainter(v, cr.get(), sx, sy, true).Page(v.pages[page - 1]);
     } else {
         const WpgBitmapHeader &h = picture.bitmap.header;
         if (!PaintBitmap(cr.get(), picture.bitmap, static_cast<double>(size.width) / h.width,
@@ -353,7 +548,7 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
-        VectorPainter painter(v, cr.get(), width / std::max(v.width(), 1), height / std::max(v.height(), 1));
+        VectorPainter painter(v, cr.get(), width / std::max(v.width(), 1), height / std::max(v.height(), 1), false);
         const size_t first = options.page == 0 ? 1 : options.page;
         const size_t last = options.page == 0 ? v.pages.size() : options.page;
         for (size_t page = first; page <= last; ++page) {

@@ -32,6 +32,21 @@ struct RasterSize {
 };
 RasterSize PngSize(const Picture &picture, double scale);
 
+// The drawing a PNG of the picture costs, estimated from the areas its items cover, the rows
+// their edges cross and the crossings a fill may hold, in nanoseconds of Cairo's image backend on a
+// current machine (a release build). Strokes of long outlines are drawn in pieces to keep their
+// crossings few.
+double PngWork(const Picture &picture, const RenderOptions &options);
+
+// The bound of that estimate: twenty seconds of drawing at most. A hostile picture of many large
+// items or a fill of tens of thousands of crossing edges goes above it; SVG and PDF are not
+// bounded by it, since they do not rasterise.
+constexpr double kMaxPngWork = 2e10;
+
+// Whether a PNG of the picture fits the raster bounds and the work bound; false with a one-line
+// reason in error.
+bool PngFits(const Picture &picture, const RenderOptions &options, std::string &error);
+
 // False with a one-line reason in error when the picture cannot be drawn (no Cairo, a raster above
 // the bounds, a page that does not exist, a Cairo failure).
 bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);

@@ -219,6 +219,75 @@ TEST_F(CairoWriter, RasterAboveTheBoundsIsRefusedBeforeDrawing) {
     EXPECT_EQ(error, "page 2 does not exist (the picture has 1 page)");
 }
 
+TEST_F(CairoWriter, LongStrokesDrawnInPiecesMatchOneStroke) {
+    // A dashed line across the picture: once as two points, once as 2,001 collinear points, which
+    // is stroked in pieces that carry the dash pattern on.
+    auto picture = [](int16_t points) {
+        WpgBuilder b;
+        b.start(2400, 1200).record(2, Body().u8(2).u8(4).u16(24));  // dashes, 24 units
+        Body poly;
+        poly.i16(points);
+        for (int i = 0; i < points; ++i) poly.i16(static_cast<int16_t>(100 + 2200 * i / (points - 1))).i16(600);
+        b.record(6, poly);
+        return wpgtest::PictureOf(b.endOfData().bytes());
+    };
+    RenderOptions options;
+    options.scale = 2;
+    const Image one = ReadPng(Png(picture(2), options));
+    const Image pieces = ReadPng(Png(picture(2001), options));
+    ASSERT_EQ(one.pixels.size(), pieces.pixels.size());
+    // Inked: green below half (the pen is red, 170, 0, 0); edge pixels may blend a little
+    // differently where a piece repeats the last segment of the one before.
+    auto inked = [](uint32_t argb) { return ((argb >> 8) & 0xFF) < 128; };
+    int differ = 0, ink = 0;
+    for (size_t i = 0; i < one.pixels.size(); ++i) {
+        differ += inked(one.pixels[i]) != inked(pieces.pixels[i]);
+        ink += inked(one.pixels[i]);
+    }
+    EXPECT_GT(ink, 500);
+    EXPECT_LE(differ, 8) << "the dashes go on where each piece begins";
+}
+
+TEST_F(CairoWriter, GiantTextIsDrawnAsOutlines) {
+    // A frame of 100 units with text 32,767 units high, drawn at 800 pixels a unit: far beyond
+    // what the font rasteriser takes as glyphs.
+    WpgBuilder b;
+    b.start(100, 100);
+    b.record(13, Body().i16(0).i16(32767).fill(10, 0).u16(3408).u8(0).u8(1).u8(1).u8(1).i16(30));
+    b.record(12, Body().i16(4).i16(-30000).i16(-30000).text("W@&%"));
+    b.record(12, Body().i16(1).i16(50).i16(0).text("I"));
+    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
+    RenderOptions options;
+    options.scale = 100;
+    const Image image = ReadPng(Png(p, options));
+    EXPECT_EQ(image.width, 800);
+    EXPECT_NE(Count(image, 0, 0, 800, 800, 0xFFFFFFFFu), 800 * 800) << "the I covers part of the picture";
+    std::ostringstream pdf;
+    std::string error;
+    EXPECT_TRUE(WritePdf(p, options, pdf, error)) << error;
+}
+
+TEST_F(CairoWriter, PngOfTooMuchDrawingIsRefusedBeforeDrawing) {
+    // 15,000 rectangles, each over the whole of a 2,560-pixel square: beyond the bound of the
+    // drawing a PNG may cost, while SVG and PDF take it.
+    WpgBuilder b;
+    b.start(32000, 32000).record(1, Body().u8(1).u8(4));
+    for (int i = 0; i < 15000; ++i) b.record(7, Body().i16(0).i16(0).i16(32000).i16(32000));
+    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
+    EXPECT_GT(PngWork(p, {}), kMaxPngWork);
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(WritePng(p, {}, out, error));
+    EXPECT_NE(error.find("too complex to draw as a PNG"), std::string::npos) << error;
+    EXPECT_TRUE(out.str().empty());
+    RenderOptions small;
+    small.scale = 0.05;  // 128 pixels a side
+    EXPECT_LT(PngWork(p, small), kMaxPngWork);
+
+    const Picture sample = wpgtest::PictureOf(WpgBuilder().start(4800, 3600).line(0, 0, 4800, 3600).endOfData().bytes());
+    EXPECT_LT(PngWork(sample, {}), kMaxPngWork / 1000);
+}
+
 #endif  // VSWPG_HAVE_CAIRO
 
 Bytes Slurp(const std::string &path) {

@@ -47,8 +47,9 @@ const char kHelp[] =
 #endif
     "\n"
     "Limits: at most 1,000,000 drawing items, 4,000,000 points, 16 MiB of text, bitmaps of at most\n"
-    "100,000,000 pixels, PNG rasters of at most 32767 pixels a side and 100,000,000 in all, and\n"
-    "1,000,000 read calls.\n"
+    "100,000,000 pixels, 1,000,000 read calls; a PNG of at most 32767 pixels a side and\n"
+    "100,000,000 in all, whose drawing is estimated to take no more than some twenty seconds\n"
+    "(SVG and PDF keep a picture beyond that as vectors).\n"
     "\n"
     "Exit status 0 on success; 1 when the file cannot be read as a picture or the output cannot be\n"
     "written (one line on standard error says why; OUT is then not left behind); 2 for a usage\n"
@@ -162,16 +163,7 @@ int Run(const std::vector<std::string> &args) {
     if (options.page > pages)
         return FileError(path, "page " + std::to_string(options.page) + " does not exist (the picture has " +
                                    std::to_string(pages) + (pages == 1 ? " page)" : " pages)"));
-    if (format == Format::Png) {
-        const vswpghost::RasterSize size = vswpghost::PngSize(picture, options.scale);
-        if (size.width > vswpghost::kMaxRasterSide || size.height > vswpghost::kMaxRasterSide ||
-            size.width * size.height > vswpghost::kMaxRasterPixels)
-            return FileError(path, "the PNG would be " + std::to_string(size.width) + " x " +
-                                       std::to_string(size.height) + " pixels, above the limit of " +
-                                       std::to_string(vswpghost::kMaxRasterSide) + " a side and " +
-                                       std::to_string(vswpghost::kMaxRasterPixels) +
-                                       " in all (choose a smaller --scale or --dpi)");
-    }
+    if (format == Format::Png && !vswpghost::PngFits(picture, options, error)) return FileError(path, error);
 
     std::ofstream file;
     if (!toStdout) {
