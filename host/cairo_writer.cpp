@@ -25,6 +25,12 @@ namespace {
 // Segments stroked at once into a raster.
 constexpr size_t kStrokePiece = 256;
 
+// Costs measured on Cairo's image backend, in nanoseconds: compositing a pixel of a colour or of a
+// hatch, a row that an edge crosses (a stroke has two sides), and a pair of edges of one fill that
+// may cross (a stroke is drawn in pieces, so only pairs within a piece). Each item also costs a
+// fixed amount. Random crossing edges cost what these say; axis-aligned shapes cost less.
+constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000;
+
 }  // namespace
 
 RasterSize PngSize(const Picture &picture, double scale) {
@@ -78,7 +84,7 @@ bool PngFits(const Picture &picture, const RenderOptions &options, std::string &
 double PngWork(const Picture &picture, const RenderOptions &options) {
     const RasterSize size = PngSize(picture, options.scale);
     const double width = static_cast<double>(size.width), height = static_cast<double>(size.height);
-    if (picture.kind != PictureKind::Vector) return 0.25 * width * height;
+    if (picture.kind != PictureKind::Vector) return kPixel * width * height;
     const VectorPicture &v = picture.vector;
     const size_t page = options.page == 0 ? 1 : options.page;
     if (page > v.pages.size()) return 0;
@@ -94,12 +100,6 @@ double PngWork(const Picture &picture, const RenderOptions &options) {
         const double bottom = std::clamp((h.top - std::min(y0, y1)) * sy, 0.0, height);
         return (right - left) * (bottom - top);
     };
-    // Costs measured on Cairo's image backend, in nanoseconds: compositing a pixel (of a colour or
-    // of a hatch), a row that an
-    // edge crosses (a stroke has two sides), and a pair of edges of one fill that may cross (a
-    // stroke is drawn in pieces, so only pairs within a piece). Each item also costs a fixed
-    // amount. Random crossing edges cost what these say; axis-aligned shapes cost less.
-    constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000;
     double work = kPixel * width * height;  // the background
     for (const vswpghost::Item &item : v.pages[page - 1].items) {
         work += kItem;
@@ -186,10 +186,6 @@ bool CheckPicture(const Picture &picture, const RenderOptions &options, std::str
     }
     return CheckPage(picture, options.page, error);
 }
-
-}  // namespace
-
-namespace {
 
 struct SurfaceFree {
     void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }

@@ -266,7 +266,10 @@ void Builder::Object(int32_t code, int32_t size, const void *payload) {
         if (!Take(box, size, payload)) return;
         Item item;
         item.kind = code == VOBJ_LINE ? ItemKind::Line : code == VOBJ_RECTANGLE ? ItemKind::Rectangle : ItemKind::Ellipse;
-        item.x1 = box.x1, item.y1 = box.y1, item.x2 = box.x2, item.y2 = box.y2;
+        item.x1 = box.x1;
+        item.y1 = box.y1;
+        item.x2 = box.x2;
+        item.y2 = box.y2;
         AddItem(item);
         return;
     }
@@ -277,7 +280,10 @@ void Builder::Object(int32_t code, int32_t size, const void *payload) {
         if (!Take(arc, size, payload)) return;
         Item item;
         item.kind = code == VOBJ_ARC ? ItemKind::Arc : code == VOBJ_ARC_BIT1 ? ItemKind::Chord : ItemKind::Pie;
-        item.x1 = arc.left, item.y1 = arc.top, item.x2 = arc.right, item.y2 = arc.bottom;
+        item.x1 = arc.left;
+        item.y1 = arc.top;
+        item.x2 = arc.right;
+        item.y2 = arc.bottom;
         item.startAngle = arc.startAngle;
         item.endAngle = arc.endAngle;
         AddItem(item);
