@@ -1,6 +1,6 @@
 // A lean host for fuzzing and for hostile-file tests: it drives the filter through the entry table
-// over an in-memory file, in the three host modes of `wpgconv trace`, and instead of printing the
-// calls it counts them and folds them into a hash. Two runs that make the same calls with the same
+// over an in-memory file, in the three host modes of `wpgconv trace` and a fourth that goes back to
+// points it passed, and instead of printing the calls it counts them and folds them into a hash. Two runs that make the same calls with the same
 // arguments and payloads give the same hash, so the hash stands in for a trace that is too large to
 // print.
 //
@@ -36,7 +36,7 @@ enum class Mode : uint8_t {
               // 2^k (k >= 1) goes back, on the same Proc, to the point saved after call 2^(k-1) - 1
 };
 
-constexpr uint32_t kTextUnits = 512;
+constexpr uint32_t kTextUnits = 2048;
 constexpr uint32_t kSwapUnits = 3000;
 
 struct Limits {

@@ -43,8 +43,9 @@ for target in $targets; do
     corpus=$build/corpus/$target
     mkdir -p "$corpus"
     log=$build/logs/$target.log
+    # Pictures grow to 64 KiB, so that work that grows faster than the file shows as a timeout.
     dict=
-    [ "$target" = fuzz_filter ] && dict=-dict=$root/fuzz/wpg.dict
+    [ "$target" = fuzz_filter ] && dict="-dict=$root/fuzz/wpg.dict -max_len=65536"
     parallel=
     [ "$jobs" -gt 1 ] && parallel=-fork=$jobs
     echo "fuzz: $target for ${seconds} s ($jobs process(es)), log in $log"
