@@ -289,7 +289,8 @@ enum class VAlign { Top, Bottom, Baseline };
 HAlign HorizontalAlignment(uint16_t flags);
 VAlign VerticalAlignment(uint16_t flags);
 
-// Dash pattern of a pen style in multiples of the pen's width (empty: solid).
+// Dash pattern of a pen style in multiples of the pen's width, or of 12.5 units (about a pixel at
+// 96 an inch) for a hairline; empty: solid.
 std::vector<double> DashPattern(uint16_t penStyle);
 
 // Spacing of hatch lines in WPG units (about 1/12 inch), and their width.
