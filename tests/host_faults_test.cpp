@@ -163,6 +163,8 @@ Outcome Read(const Bytes &file, Mode mode, const vswpghost::MemoryFaults &faults
     s.mode = mode;
     s.fileType = VW_TYPE_WPG;
     s.faults = faults;
+    // The resuming host pays for every swap; these pictures are small, so no budget may end them.
+    s.limits.units = 100'000'000;
     vswpg::ResetPalette();
     const Outcome out = vswpgfuzz::Drive(Rtns(), file, s);
     vswpg::ResetPalette();
