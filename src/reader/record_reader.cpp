@@ -70,13 +70,8 @@ int32_t WpgFilBuf(CharFile *file, Proc *proc) {
 }
 
 uint32_t GetInt(CharFile *file, Proc *proc) {
-    RecordReaderState &r = proc->reader;
-    if (r.bytesLeft >= 2) {
-        const uint8_t *p = r.cursor;
-        r.cursor = p + 2;
-        r.bytesLeft -= 2;
-        return uint32_t{p[0]} | uint32_t{p[1]} << 8;
-    }
+    // Both bytes buffered: the inline read takes them in one step.
+    if (proc->reader.bytesLeft >= 2) return ReadU16(file, proc);
     uint32_t low = ReadByte(file, proc);
     uint32_t high = ReadByte(file, proc);
     return low | high << 8;
