@@ -26,8 +26,9 @@ rm -f "$build.configure.log"
 # libvswpg.so cannot be linked from fuzzer-instrumented objects: build only what is run here.
 cmake --build "$build" --target fuzz_filter fuzz_record_reader make_seeds
 
-# Inputs that once failed must still pass before anything new is tried.
-ctest --test-dir "$build/fuzz" --output-on-failure
+# Inputs that once failed must still pass; a failure here fails the run, after the fuzzing.
+status=0
+ctest --test-dir "$build/fuzz" --output-on-failure || status=1
 
 seeds=$build/seeds
 rm -rf "$seeds"
@@ -38,7 +39,6 @@ for f in "$root"/samples/*.wpg "$root"/../shared/golden/*.wpg; do
 done
 "$build/fuzz/make_seeds" "$seeds/fuzz_filter" "$seeds/fuzz_record_reader" "$@"
 
-status=0
 for target in $targets; do
     corpus=$build/corpus/$target
     mkdir -p "$corpus"
