@@ -291,7 +291,7 @@ StreamResult RunStream(const Bytes &bytes) {
 }
 
 // A bitmap whose lines need more than the 8192-byte line buffer: the section scan makes a larger
-// one, a third allocation that can fail.
+// one (every bitmap's section makes its own, with room for a copy of the last line).
 Bytes LongLineBitmap() {
     return WpgBuilder().start(100, 100).bitmap(20000, 2, 8, wpgtest::RleFill(200)).bytes();
 }
@@ -310,8 +310,8 @@ TEST(HostFaults, EveryAllocationFailsInTurn) {
         const uint32_t needed = faults.calls;
         ASSERT_TRUE(clean.read) << p.name;
         ASSERT_TRUE(faults.live.empty()) << p.name;
-        // The Proc, the CharFile and the line buffer; and the long line's buffer.
-        EXPECT_EQ(needed, p.name == "long-line bitmap" ? 4u : 3u) << p.name;
+        // The Proc, the CharFile and the line buffer; and a bitmap's own line buffer.
+        EXPECT_EQ(needed, p.name == "vector" ? 3u : 4u) << p.name;
 
         for (bool fromThenOn : {false, true}) {
             for (uint32_t n = 1; n <= needed; ++n) {
@@ -328,7 +328,7 @@ TEST(HostFaults, EveryAllocationFailsInTurn) {
                     case 1: EXPECT_FALSE(r.procMade); break;      // VwAllocProc: a null Proc
                     case 2: EXPECT_FALSE(r.wrapped); break;       // VwLocalUp: no CharFile
                     case 3: EXPECT_EQ(r.open, VW_ERR_NO_MEMORY); break;  // the line buffer
-                    default: EXPECT_EQ(r.section, -1); break;     // the long line's buffer
+                    default: EXPECT_EQ(r.section, -1); break;     // the bitmap's line buffer
                 }
             }
         }
@@ -368,7 +368,8 @@ TEST(HostFaults, AllocationFailsDuringResumeSwaps) {
             const Outcome o = Read(bytes, Mode::Resume, {});
             faults.armed = false;
             EXPECT_TRUE(faults.live.empty()) << faults.live.size() << " blocks left";
-            EXPECT_TRUE(o.ended || o.hostError || o.openResult == VW_ERR_NO_MEMORY);
+            EXPECT_TRUE(o.ended || o.hostError || o.openResult == VW_ERR_NO_MEMORY ||
+                        o.sectionResult < 0);
         }
     }
     Faults() = AllocationFaults{};

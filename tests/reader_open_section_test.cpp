@@ -462,7 +462,7 @@ TEST_F(PaletteGuard, LargerBufferThatCannotBeHadIsNotAnnounced) {
     Stream s(WpgBuilder().bitmap(10000, 1, 8, Bytes{}).bytes());
     ASSERT_EQ(s.open(), 0);
     const uint8_t *buffer = s.proc->bitmap.lineBuffer;
-    gFailCallocOfSize = 10000 + 510;
+    gFailCallocOfSize = 10000 + 510 + 10000;  // the line, the overrun and the copy of the last line
     EXPECT_EQ(s.section(), -1);
     EXPECT_TRUE(s.recorder.calls.empty());
     EXPECT_EQ(s.proc->bitmap.lineBuffer, buffer) << "the line buffer of the open stays";

@@ -114,7 +114,18 @@ bool BufferHoldsLastLine(BitmapCall &call) {
         if (call.bufferTouched || b.bufferedLinePosition != 0) ClearLineBuffer(call);
         return true;
     }
-    return !call.bufferTouched && b.bufferedLinePosition == linePosition;
+    if (b.bufferedLinePosition != linePosition) return false;
+    if (call.bufferTouched) {
+        // A half-written line overwrote the buffer: the copy kept beside it still holds the line.
+        if (b.bytesPerLine != 0) std::memcpy(b.lineBuffer, b.lastLine, b.bytesPerLine);
+        call.bufferTouched = false;
+    }
+    return true;
+}
+
+// Keeps a copy of the line just delivered, for a repeat that comes in the middle of the next one.
+void KeepLastLine(BitmapState &b) {
+    if (b.bytesPerLine != 0) std::memcpy(b.lastLine, b.lineBuffer, b.bytesPerLine);
 }
 
 void BeginRebuild(BitmapCall &call, uint32_t returnPosition) {
@@ -145,6 +156,7 @@ bool CompleteLine(BitmapCall &call) {
     } else {
         proc->bitmap.bufferedLinePosition = proc->save.linePosition = call.lineStart;
     }
+    KeepLastLine(proc->bitmap);
     call.bufferTouched = false;
     if (CountLine(proc)) return true;
     if (DeliverCopies(proc)) return true;

@@ -28,7 +28,8 @@ struct RecordReaderState {
 // What the bitmap reader keeps beside SaveData (bitmap/).
 struct BitmapState {
     uint8_t *lineBuffer;           // zero-filled at open; keeps the last delivered line
-    uint32_t lineBufferSize;       // 8192, or larger for long lines
+    uint8_t *lastLine;             // a bitmap's copy of the last delivered line, in the same block
+    uint32_t lineBufferSize;       // bytes the decoder may write: 8192, or more for long lines
     uint32_t bytesPerLine;         // (width * bits per pixel announced + 7) / 8
     uint32_t bufferedLinePosition; // line position of the line the buffer holds
     uint16_t depth;                // the record's depth; 2 selects 2-bit mode

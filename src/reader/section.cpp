@@ -1,6 +1,7 @@
 // The section scan: read records up to the first drawing record, applying colour maps and taking
 // the picture frame from the start record, then tell the host what kind of picture follows and
 // send its header and palette. VwStreamRead then goes to the reader of that kind.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,15 +90,20 @@ int32_t AnnounceVector(CharFile *file, Proc *proc, uint32_t scanStart, bool colo
     return 0;
 }
 
-// Makes sure the line buffer holds a whole line and what one opcode can write past its end.
+// Gives a bitmap its line buffer: room for a whole line and what one opcode can write past its
+// end (at least the 8192 bytes of the open), followed in the same block by room for a copy of the
+// last delivered line. A repeat that arrives in a half-written line takes the last whole line from
+// that copy instead of decoding it again, which could otherwise cost a long line per repeat.
 bool FitLineBuffer(Proc *proc, uint32_t bytesPerLine) {
-    const uint32_t needed = bytesPerLine + kLineOverrun;
-    if (needed <= proc->bitmap.lineBufferSize) return true;
-    auto *larger = static_cast<uint8_t *>(SUAlloc(needed));
-    if (larger == nullptr) return false;
-    std::free(proc->bitmap.lineBuffer);
-    proc->bitmap.lineBuffer = larger;
-    proc->bitmap.lineBufferSize = needed;
+    if (bytesPerLine == 0) return true;
+    BitmapState &b = proc->bitmap;
+    const uint32_t decodeArea = std::max(kLineBufferSize, bytesPerLine + kLineOverrun);
+    auto *block = static_cast<uint8_t *>(SUAlloc(decodeArea + bytesPerLine));
+    if (block == nullptr) return false;
+    std::free(b.lineBuffer);
+    b.lineBuffer = block;
+    b.lineBufferSize = decodeArea;
+    b.lastLine = block + decodeArea;
     return true;
 }
 

@@ -54,6 +54,7 @@ CharFile *VwStreamClose(CharFile *file, Proc *proc) {
     if (proc->bitmap.lineBuffer != nullptr) {
         std::free(proc->bitmap.lineBuffer);
         proc->bitmap.lineBuffer = nullptr;
+        proc->bitmap.lastLine = nullptr;
         proc->bitmap.lineBufferSize = 0;
     }
     return file;
