@@ -8,6 +8,7 @@
 // itself and which is also the room the scan has left before the record's end. The scan never
 // reads past that end; the collected text may (its count is trusted), and the reader is then put
 // back at the record's end.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -147,21 +148,22 @@ void HandleWpText(VectorCall &call) {
     }
 
     // The text is the first printable character and as many bytes after it as the text count
-    // says, each stored unchanged; the area keeps the first 506.
+    // says, each stored unchanged; the area keeps the first 506. Bytes beyond the area are not
+    // read: the reader goes back to the record's end afterwards, which lands in the same place
+    // whether they were read or not, and reading them could cost 32,767 bytes per record.
     uint8_t *chars = proc->text.chars;
     chars[0] = static_cast<uint8_t>(current);
     const int32_t collected = gfx.textCount > 1 ? gfx.textCount : 1;
-    const uint32_t more = static_cast<uint32_t>(collected - 1);
-    TakeBytes(file, proc, chars + 1, more, more < kTextChars - 1 ? more : kTextChars - 1);
-    // The distance back to the record's end is negative when the count ran beyond the record.
+    const uint32_t kept = std::min(static_cast<uint32_t>(collected), kTextChars);
+    TakeBytes(file, proc, chars + 1, kept - 1, kept - 1);
+    // The distance to the record's end is negative when the count ran beyond the record.
     s.remaining() -= static_cast<uint32_t>(collected - 1);
-    s.skip(s.remaining());
+    s.skip(s.remaining() + (static_cast<uint32_t>(collected) - kept));
     s.remaining() = 0;
 
     SendMode(call, kModeText);
     SoDrawAttr(proc, VATTR_FONT, sizeof font, &font);
     const bool cut = collected > static_cast<int32_t>(kTextChars);
-    const uint32_t kept = cut ? kTextChars : static_cast<uint32_t>(collected);
     SendText(call, kept, cut ? static_cast<int16_t>(kTextChars) : gfx.textCount);
 }
 
