@@ -90,6 +90,22 @@ struct Outcome {
     }
 };
 
+inline const char *ModeName(Mode mode) {
+    constexpr const char *kNames[] = {"default", "stop", "resume", "rewind"};
+    return kNames[static_cast<int>(mode)];
+}
+
+// The entry table of the filter linked into this program (fuzz targets and tests link the static
+// library), filled once.
+inline const VwRtns &LinkedRtns() {
+    static const VwRtns rtns = [] {
+        VwRtns t{};
+        VwGetRtns(&t, VW_LEVEL_DO_SPECIAL);
+        return t;
+    }();
+    return rtns;
+}
+
 namespace detail {
 
 // FNV-1a, 64-bit.

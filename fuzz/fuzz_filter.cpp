@@ -14,19 +14,6 @@
 
 #include "fuzz/fuzz_options.h"
 
-namespace {
-
-const VwRtns &Rtns() {
-    static const VwRtns rtns = [] {
-        VwRtns t{};
-        VwGetRtns(&t, VW_LEVEL_DO_SPECIAL);
-        return t;
-    }();
-    return rtns;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The working palette is shared by every stream: start each input from the default one, so
     // that an input gives the same calls whatever ran before it.
@@ -34,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vswpgfuzz::Settings settings;
     const size_t fileSize = vswpgfuzz::SettingsFromTail(data, size, settings);
     const std::vector<uint8_t> file(data, data + fileSize);
-    const vswpgfuzz::Outcome out = vswpgfuzz::Drive(Rtns(), file, settings);
+    const vswpgfuzz::Outcome out = vswpgfuzz::Drive(vswpgfuzz::LinkedRtns(), file, settings);
     // VSWPG_FUZZ_VERBOSE=1 describes each run, for looking into a finding.
     static const bool verbose = std::getenv("VSWPG_FUZZ_VERBOSE") != nullptr;
     if (verbose) {

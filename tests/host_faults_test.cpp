@@ -94,19 +94,6 @@ using wpgtest::Body;
 using wpgtest::Bytes;
 using wpgtest::WpgBuilder;
 
-const VwRtns &Rtns() {
-    static const VwRtns rtns = [] {
-        VwRtns t{};
-        VwGetRtns(&t, VW_LEVEL_DO_SPECIAL);
-        return t;
-    }();
-    return rtns;
-}
-
-const char *ModeName(Mode mode) {
-    return mode == Mode::Default ? "default" : mode == Mode::Stop ? "stop" : "resume";
-}
-
 Bytes ReadFile(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -166,7 +153,7 @@ Outcome Read(const Bytes &file, Mode mode, const vswpghost::MemoryFaults &faults
     // The resuming host pays for every swap; these pictures are small, so no budget may end them.
     s.limits.units = 100'000'000;
     vswpg::ResetPalette();
-    const Outcome out = vswpgfuzz::Drive(Rtns(), file, s);
+    const Outcome out = vswpgfuzz::Drive(vswpgfuzz::LinkedRtns(), file, s);
     vswpg::ResetPalette();
     return out;
 }
@@ -189,7 +176,7 @@ TEST(HostFaults, EveryReadFailsInTurn) {
             ASSERT_TRUE(clean.ended) << p.name;
             ASSERT_GE(clean.fileReads, 1u) << p.name;
             for (uint32_t n = 1; n <= clean.fileReads + 1; ++n) {
-                SCOPED_TRACE(p.name + " (" + ModeName(mode) + "): reads fail from the " +
+                SCOPED_TRACE(p.name + " (" + vswpgfuzz::ModeName(mode) + "): reads fail from the " +
                              std::to_string(n) + "th");
                 vswpghost::MemoryFaults faults;
                 faults.failReadFrom = n;
@@ -211,7 +198,7 @@ TEST(HostFaults, EverySeekFailsInTurn) {
             ASSERT_TRUE(clean.ended) << p.name;
             ASSERT_GE(clean.fileSeeks, 1u) << p.name;
             for (uint32_t n = 1; n <= clean.fileSeeks + 1; ++n) {
-                SCOPED_TRACE(p.name + " (" + ModeName(mode) + "): seeks fail from the " +
+                SCOPED_TRACE(p.name + " (" + vswpgfuzz::ModeName(mode) + "): seeks fail from the " +
                              std::to_string(n) + "th");
                 vswpghost::MemoryFaults faults;
                 faults.failSeekFrom = n;
@@ -226,7 +213,7 @@ TEST(HostFaults, ShortReadsEndTheData) {
     for (const Picture &p : Pictures()) {
         for (Mode mode : {Mode::Default, Mode::Stop, Mode::Resume}) {
             for (uint32_t most : {1u, 15u, 16u, 100u, 2048u, 4095u}) {
-                SCOPED_TRACE(p.name + " (" + ModeName(mode) + "): reads of at most " +
+                SCOPED_TRACE(p.name + " (" + vswpgfuzz::ModeName(mode) + "): reads of at most " +
                              std::to_string(most) + " bytes");
                 vswpghost::MemoryFaults faults;
                 faults.maxReadBytes = most;
@@ -262,7 +249,7 @@ struct StreamResult {
 StreamResult RunStream(const Bytes &bytes) {
     StreamResult r;
     vswpghost::MemoryFile file(bytes);
-    const VwRtns &rtns = Rtns();
+    const VwRtns &rtns = vswpgfuzz::LinkedRtns();
     Proc *proc = rtns.AllocProc();
     r.procMade = proc != nullptr;
     if (proc == nullptr) return r;

@@ -38,20 +38,6 @@ using wpgtest::WpgBuilder;
 
 constexpr Mode kModes[] = {Mode::Default, Mode::Stop, Mode::Resume, Mode::Rewind};
 
-const char *ModeName(Mode mode) {
-    constexpr const char *kNames[] = {"default", "stop", "resume", "rewind"};
-    return kNames[static_cast<int>(mode)];
-}
-
-const VwRtns &Rtns() {
-    static const VwRtns rtns = [] {
-        VwRtns t{};
-        VwGetRtns(&t, VW_LEVEL_DO_SPECIAL);
-        return t;
-    }();
-    return rtns;
-}
-
 // Budgets far above what any picture here needs (the tallest has 65535 lines, the widest 786,420
 // bytes), so that a picture that spends one has not ended by itself, unless its bitmap header
 // announces more: a cut header may well ask for 65535 lines of 262,140 bytes.
@@ -70,7 +56,7 @@ Settings Generous(Mode mode, int32_t fileType) {
 
 Outcome Read(const Bytes &file, const Settings &settings) {
     vswpg::ResetPalette();
-    const Outcome out = vswpgfuzz::Drive(Rtns(), file, settings);
+    const Outcome out = vswpgfuzz::Drive(vswpgfuzz::LinkedRtns(), file, settings);
     vswpg::ResetPalette();
     return out;
 }
@@ -119,7 +105,7 @@ struct Case {
 void RunCases(const std::vector<Case> &cases) {
     for (const Case &c : cases) {
         for (Mode mode : c.modes) {
-            SCOPED_TRACE(c.name + " (" + ModeName(mode) + ")");
+            SCOPED_TRACE(c.name + " (" + vswpgfuzz::ModeName(mode) + ")");
             const Outcome o = ReadTwice(c.file, Generous(mode, c.fileType));
             EXPECT_TRUE(EndedByItself(o));
             ExpectBoundedPayloads(o);
@@ -195,7 +181,7 @@ void TruncateEverywhere(const std::string &name, const Bytes &file,
         if (take && !take(n)) continue;
         const Bytes cut(file.begin(), file.begin() + static_cast<long>(n));
         for (Mode mode : modes) {
-            SCOPED_TRACE(name + " cut at " + std::to_string(n) + " (" + ModeName(mode) + ")");
+            SCOPED_TRACE(name + " cut at " + std::to_string(n) + " (" + vswpgfuzz::ModeName(mode) + ")");
             const Outcome o = ReadTwice(cut, Generous(mode, type));
             EXPECT_TRUE(EndedByItself(o));
             ExpectBoundedPayloads(o);
