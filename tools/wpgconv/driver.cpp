@@ -34,14 +34,14 @@ bool ParseArgs(const std::vector<std::string> &args, const std::vector<OptionSpe
         }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec *spec = nullptr;
+        const OptionSpec *known = nullptr;
         for (const OptionSpec &s : specs)
-            if (name == s.name) spec = &s;
-        if (spec == nullptr) {
+            if (name == s.name) known = &s;
+        if (known == nullptr) {
             error = "unknown option '" + name + "'";
             return false;
         }
-        if (!spec->takesValue) {
+        if (!known->takesValue) {
             if (equals != std::string::npos) {
                 error = "option '" + name + "' takes no value";
                 return false;
