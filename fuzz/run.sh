@@ -5,7 +5,7 @@
 #
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_JOBS      parallel fuzzing processes per target (default 1; more use libFuzzer's -fork)
-#   FUZZ_TARGETS   the targets to run (default: fuzz_filter fuzz_record_reader)
+#   FUZZ_TARGETS   the targets to run (default: fuzz_filter fuzz_record_reader fuzz_svg)
 #   FUZZ_BUILD     the build directory (default: build/fuzz under the source root)
 #
 # The seed corpora are made anew each run from the test builder's pictures, samples/*.wpg and the
@@ -17,14 +17,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build/fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
-targets=${FUZZ_TARGETS:-fuzz_filter fuzz_record_reader}
+targets=${FUZZ_TARGETS:-fuzz_filter fuzz_record_reader fuzz_svg}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVSWPG_FUZZ=ON -DVSWPG_TESTS=OFF -DVSWPG_BENCH=OFF \
     >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 rm -f "$build.configure.log"
 # libvswpg.so cannot be linked from fuzzer-instrumented objects: build only what is run here.
-cmake --build "$build" --target fuzz_filter fuzz_record_reader make_seeds
+cmake --build "$build" --target fuzz_filter fuzz_record_reader fuzz_svg make_seeds
 
 # Inputs that once failed must still pass; a failure here fails the run, after the fuzzing.
 status=0
@@ -45,14 +45,17 @@ for target in $targets; do
     log=$build/logs/$target.log
     # Pictures grow to 64 KiB, so that work that grows faster than the file shows as a timeout.
     dict=
-    [ "$target" = fuzz_filter ] && dict="-dict=$root/fuzz/wpg.dict -max_len=65536"
+    case $target in fuzz_filter | fuzz_svg) dict="-dict=$root/fuzz/wpg.dict -max_len=65536" ;; esac
+    # fuzz_svg reads the same inputs as fuzz_filter, settings byte included.
+    seed=$seeds/$target
+    [ "$target" = fuzz_svg ] && seed=$seeds/fuzz_filter
     parallel=
     [ "$jobs" -gt 1 ] && parallel=-fork=$jobs
     echo "fuzz: $target for ${seconds} s ($jobs process(es)), log in $log"
     # shellcheck disable=SC2086
     if "$build/fuzz/$target" $parallel $dict -max_total_time="$seconds" -timeout=1 \
         -rss_limit_mb=256 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
-        "$corpus" "$seeds/$target" >"$log" 2>&1; then
+        "$corpus" "$seed" >"$log" 2>&1; then
         result=clean
     else
         result=FAILED
