@@ -169,7 +169,7 @@ void Builder::BitmapHeader(const WpgBitmapHeader &header) {
     const uint64_t pixels = uint64_t{header.width} * header.height;
     if (!BitmapDepthSupported(header.bitsPerPixel))
         Stop(ReadStatus::Unsupported, "bitmaps of " + std::to_string(header.bitsPerPixel) +
-                                          " bits per pixel are not converted (1, 2, 4, 8 and 24 are)");
+                                          " bits per pixel are not converted (1, 4, 8 and 24 are)");
     else if (pixels == 0)
         Stop(ReadStatus::Unsupported, "the bitmap is empty (" + std::to_string(header.width) + " x " +
                                           std::to_string(header.height) + " pixels)");
