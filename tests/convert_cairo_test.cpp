@@ -46,41 +46,6 @@ protected:
 
 #if VSWPG_HAVE_CAIRO
 
-// A PNG read back: ARGB pixels (premultiplied; the tests' pixels are opaque or fully clear).
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Image ReadPng(const std::string &bytes) {
-    struct Reader {
-        const std::string &bytes;
-        size_t at = 0;
-        static cairo_status_t Read(void *self, unsigned char *data, unsigned int length) {
-            auto *r = static_cast<Reader *>(self);
-            if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(data, r->bytes.data() + r->at, length);
-            r->at += length;
-            return CAIRO_STATUS_SUCCESS;
-        }
-    } reader{bytes};
-    Image image;
-    cairo_surface_t *surface = cairo_image_surface_create_from_png_stream(&Reader::Read, &reader);
-    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        image.width = cairo_image_surface_get_width(surface);
-        image.height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char *data = cairo_image_surface_get_data(surface);
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x)
-                image.pixels.push_back(reinterpret_cast<const uint32_t *>(data + y * stride)[x]);
-    }
-    cairo_surface_destroy(surface);
-    return image;
-}
-
 std::string Png(const Picture &picture, RenderOptions options = {}) {
     std::ostringstream out;
     std::string error;
@@ -112,7 +77,7 @@ TEST_F(CairoWriter, BitmapPngMatchesTheLinesPixelByPixel) {
             wpgtest::BitmapFile(c.width, static_cast<uint16_t>(c.lines.size()), c.depth, c.lines, c.colours));
         RenderOptions options;
         options.scale = 2;
-        const Image image = ReadPng(Png(p, options));
+        const wpgtest::Image image = wpgtest::ReadPng(Png(p, options));
         ASSERT_EQ(image.width, 2 * c.width);
         ASSERT_EQ(image.height, 2 * static_cast<int>(c.lines.size()));
         for (int y = 0; y < image.height; ++y)
@@ -125,7 +90,7 @@ TEST_F(CairoWriter, BitmapPngMatchesTheLinesPixelByPixel) {
 TEST_F(CairoWriter, BitmapLinesThatNeverCameStayClear) {
     // Height 3, the record ends after two lines.
     const Picture p = wpgtest::PictureOf(wpgtest::BitmapFile(2, 3, 8, {{1, 1}, {1, 1}}, {0x000000, 0xFF0000}));
-    const Image image = ReadPng(Png(p));
+    const wpgtest::Image image = wpgtest::ReadPng(Png(p));
     ASSERT_EQ(image.height, 3);
     EXPECT_EQ(image.at(1, 1), 0xFFFF0000u);
     EXPECT_EQ(image.at(0, 2), 0u);
@@ -133,7 +98,7 @@ TEST_F(CairoWriter, BitmapLinesThatNeverCameStayClear) {
 }
 
 // Counts the pixels of a colour inside a box of the image.
-int Count(const Image &image, int x0, int y0, int x1, int y1, uint32_t argb) {
+int Count(const wpgtest::Image &image, int x0, int y0, int x1, int y1, uint32_t argb) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) n += image.at(x, y) == argb;
@@ -158,7 +123,7 @@ TEST_F(CairoWriter, VectorPngFlipsYAndFillsInBothModes) {
     const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
     RenderOptions options;
     options.scale = 4;  // hatch lines of 10 units, over 3 pixels wide
-    const Image image = ReadPng(Png(p, options));
+    const wpgtest::Image image = wpgtest::ReadPng(Png(p, options));
     ASSERT_EQ(image.width, 384);
     ASSERT_EQ(image.height, 384);
     const uint32_t red = 0xFFFF0000, white = 0xFFFFFFFF, blue = 0xFF0000FF;
@@ -233,8 +198,8 @@ TEST_F(CairoWriter, LongStrokesDrawnInPiecesMatchOneStroke) {
     };
     RenderOptions options;
     options.scale = 2;
-    const Image one = ReadPng(Png(picture(2), options));
-    const Image pieces = ReadPng(Png(picture(2001), options));
+    const wpgtest::Image one = wpgtest::ReadPng(Png(picture(2), options));
+    const wpgtest::Image pieces = wpgtest::ReadPng(Png(picture(2001), options));
     ASSERT_EQ(one.pixels.size(), pieces.pixels.size());
     // Inked: green below half (the pen is red, 170, 0, 0); edge pixels may blend a little
     // differently where a piece repeats the last segment of the one before.
@@ -259,7 +224,7 @@ TEST_F(CairoWriter, GiantTextIsDrawnAsOutlines) {
     const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
     RenderOptions options;
     options.scale = 100;
-    const Image image = ReadPng(Png(p, options));
+    const wpgtest::Image image = wpgtest::ReadPng(Png(p, options));
     EXPECT_EQ(image.width, 800);
     EXPECT_NE(Count(image, 0, 0, 800, 800, 0xFFFFFFFFu), 800 * 800) << "the I covers part of the picture";
     std::ostringstream pdf;

@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#if VSWPG_HAVE_CAIRO
-#include <cairo.h>
-#endif
 
 #include "host/picture.h"
 #include "host/svg_writer.h"
@@ -292,28 +289,12 @@ TEST(SvgWriter, BitmapIsOneImageWhosePngReadsBack) {
     const std::string png = Unbase64(href.substr(prefix.size()));
     ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
 #if VSWPG_HAVE_CAIRO
-    struct Reader {
-        const std::string &bytes;
-        size_t at = 0;
-        static cairo_status_t Read(void *self, unsigned char *data, unsigned int length) {
-            auto *r = static_cast<Reader *>(self);
-            if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(data, r->bytes.data() + r->at, length);
-            r->at += length;
-            return CAIRO_STATUS_SUCCESS;
-        }
-    } reader{png};
-    cairo_surface_t *image = cairo_image_surface_create_from_png_stream(&Reader::Read, &reader);
-    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
-    ASSERT_EQ(cairo_image_surface_get_width(image), 3);
-    ASSERT_EQ(cairo_image_surface_get_height(image), 2);
+    const wpgtest::Image image = wpgtest::ReadPng(png);
+    ASSERT_EQ(image.width, 3);
+    ASSERT_EQ(image.height, 2);
     const uint32_t expected[2][3] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF}, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000}};
-    const unsigned char *data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(reinterpret_cast<const uint32_t *>(data + y * stride)[x], expected[y][x]) << x << "," << y;
-    cairo_surface_destroy(image);
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(image.at(x, y), expected[y][x]) << x << "," << y;
 #endif
 }
 
