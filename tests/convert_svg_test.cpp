@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-
 #include "host/picture.h"
 #include "host/svg_writer.h"
 #include "picture_fixture.h"
