@@ -18,8 +18,8 @@
 #include "fuzz/counting_host.h"
 #include "host/file_source.h"
 #include "host/memory_file.h"
-#include "host/picture.h"
-#include "host/svg_writer.h"
+#include "convert/picture.h"
+#include "convert/svg_writer.h"
 #include "reader/palette.h"
 
 #include "fuzz/fuzz_options.h"

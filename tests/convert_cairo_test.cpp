@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cairo_writer.h"
-#include "host/picture.h"
-#include "host/svg_writer.h"
+#include "convert/cairo_writer.h"
+#include "convert/picture.h"
+#include "convert/svg_writer.h"
 #include "picture_fixture.h"
 #include "wpg_builder.h"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "host/picture.h"
+#include "convert/picture.h"
 #include "picture_fixture.h"
 #include "wpg_builder.h"
 

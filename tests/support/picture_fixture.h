@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/picture.h"
+#include "convert/picture.h"
 #include "wpg_builder.h"
 
 namespace wpgtest {

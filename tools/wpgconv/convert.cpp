@@ -10,11 +10,14 @@
 #include <iostream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "driver.h"
-#include "host/cairo_writer.h"
+#include "convert/cairo_writer.h"
+#include "convert/convert.h"
 #include "host/disk_file.h"
-#include "host/picture.h"
-#include "host/svg_writer.h"
 
 namespace wpgconv {
 
@@ -55,7 +58,7 @@ const char kHelp[] =
     "written (one line on standard error says why; OUT is then not left behind); 2 for a usage\n"
     "error.\n";
 
-enum class Format { Svg, Png, Pdf };
+using vswpgconv::Format;
 
 bool FormatFromName(std::string name, Format &format) {
     for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -113,11 +116,14 @@ int Run(const std::vector<std::string> &args) {
         return UsageError("convert", "cannot tell the format from '" + outPath + "': give --format or end OUT in "
                                      ".svg, .png or .pdf");
     }
-    if ((format == Format::Png || format == Format::Pdf) && !vswpghost::CairoAvailable())
+    if (!vswpgconv::FormatAvailable(format))
         return FileError(outPath, std::string(format == Format::Png ? "PNG" : "PDF") +
                                       " output is not available: this build has no Cairo (only SVG is)");
 
-    vswpghost::RenderOptions options;
+    struct {
+        double scale = 1.0;
+        size_t page = 0;
+    } options;
     if (parsed.has("--scale") && parsed.has("--dpi")) return UsageError("convert", "--scale and --dpi exclude each other");
     if (parsed.has("--scale")) {
         const std::string &text = parsed.values["--scale"];
@@ -144,54 +150,47 @@ int Run(const std::vector<std::string> &args) {
 
     int32_t type = 0;
     if (!ProbeFile(path, type, error)) return FileError(path, error);
-    if (parsed.has("--type")) type = forced;
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
-    vswpghost::Picture picture;
+    vswpgconv::ConvertOptions convert;
+    convert.format = format;
+    convert.scale = options.scale;
+    convert.page = options.page;
+    if (parsed.has("--type")) convert.fileType = forced;
+
+    // The picture goes into a temporary file beside OUT, which replaces OUT only when complete.
+    int fd = STDOUT_FILENO;
+    std::string temporary;
+    if (!toStdout) {
+        const size_t slash = outPath.rfind('/');
+        temporary = (slash == std::string::npos ? std::string() : outPath.substr(0, slash + 1)) + ".wpgconv-XXXXXX";
+        fd = ::mkstemp(temporary.data());
+        if (fd < 0) return FileError(outPath, std::string("cannot create the file: ") + std::strerror(errno));
+        ::fchmod(fd, 0644);
+    }
     vswpghost::DiskSource source(path);
-    const vswpghost::ReadResult read = vswpghost::ReadPicture(loader.rtns(), source, type, picture);
-    if (read.status == vswpghost::ReadStatus::Refused) return FileError(path, OpenRefusal(read.openResult, type));
-    if (read.status != vswpghost::ReadStatus::Ok) {
-        if (read.status == vswpghost::ReadStatus::HostError && source.error() != 0)
-            return FileError(path, std::string("cannot open the file: ") + std::strerror(source.error()));
-        return FileError(path, read.error);
+    vswpgconv::ConvertResult result;
+    {
+        vswpgconv::FdSink sink(fd);
+        result = vswpgconv::Convert(loader.rtns(), source, convert, sink);
     }
-
-    // What can be known before OUT is touched.
-    const size_t pages = vswpghost::PageCount(picture);
-    if (options.page > pages)
-        return FileError(path, "page " + std::to_string(options.page) + " does not exist (the picture has " +
-                                   std::to_string(pages) + (pages == 1 ? " page)" : " pages)"));
-    if (format == Format::Png && !vswpghost::PngFits(picture, options, error)) return FileError(path, error);
-
-    std::ofstream file;
+    if (format != vswpgconv::Format::Svg) vswpghost::ReleaseCairoCaches();
     if (!toStdout) {
-        file.open(outPath, std::ios::binary | std::ios::trunc);
-        if (!file) return FileError(outPath, std::string("cannot create the file: ") + std::strerror(errno));
-    }
-    std::ostream &out = toStdout ? std::cout : file;
-    bool written = false;
-    switch (format) {
-    case Format::Svg: written = vswpghost::WriteSvg(picture, options, out, error); break;
-    case Format::Png: written = vswpghost::WritePng(picture, options, out, error); break;
-    case Format::Pdf: written = vswpghost::WritePdf(picture, options, out, error); break;
-    }
-    if (format != Format::Svg) vswpghost::ReleaseCairoCaches();
-    out.flush();
-    if (written && !out) {
-        written = false;
-        error = "cannot write the file";
-    }
-    if (!toStdout) {
-        file.close();
-        if (written && file.fail()) {
-            written = false;
-            error = "cannot write the file";
+        if (::close(fd) != 0 && result.written()) {
+            result.status = vswpgconv::ConvertStatus::OutputFailed;
+            result.message = std::strerror(errno);
+            result.aboutOutput = true;
         }
-        if (!written) std::remove(outPath.c_str());
+        if (result.written() && ::rename(temporary.c_str(), outPath.c_str()) != 0) {
+            result.status = vswpgconv::ConvertStatus::OutputFailed;
+            result.message = std::strerror(errno);
+            result.aboutOutput = true;
+        }
+        if (!result.written()) ::unlink(temporary.c_str());
     }
-    if (!written) return FileError(toStdout ? std::string("-") : outPath, error);
+    if (!result.written())
+        return FileError(result.aboutOutput ? (toStdout ? std::string("-") : outPath) : path, result.message);
     return kExitOk;
 }
 

@@ -10,7 +10,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "host/picture.h"
+#include "convert/picture.h"
 
 namespace vswpghost {
 

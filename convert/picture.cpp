@@ -1,5 +1,5 @@
 // Building the picture model from the output routine calls, and the geometry the writers share.
-#include "host/picture.h"
+#include "convert/picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -370,12 +370,15 @@ void Builder::Finish() {
     vector.palette = std::move(palette_);
 }
 
-std::string OpenReason(int32_t result) {
+std::string OpenReason(int32_t result, int32_t fileType) {
     switch (result) {
-    case VW_ERR_FILE_TYPE: return "not a file type this filter reads";
+    case VW_ERR_FILE_TYPE:
+        return "file type " + std::to_string(fileType) +
+               " is not one this filter reads (it reads 1507, a WPG file with its header, and 5001, "
+               "WPG records without a header)";
     case VW_ERR_PROTECTED: return "protected (encrypted) file: the filter cannot read it";
     case VW_ERR_NO_MEMORY: return "out of memory: the filter could not allocate its line buffer";
-    case VW_ERR_UNSUPPORTED: return "unsupported WPG file";
+    case VW_ERR_UNSUPPORTED: return "unsupported WPG file (its second type byte is 48)";
     default: return "the filter refused the file (open result " + std::to_string(result) + ")";
     }
 }
@@ -410,7 +413,7 @@ ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType,
     builder.Install(stream);
 
     result.openResult = stream.Open(fileType);
-    if (result.openResult < 0) return fail(ReadStatus::Refused, OpenReason(result.openResult));
+    if (result.openResult < 0) return fail(ReadStatus::Refused, OpenReason(result.openResult, fileType));
     if (stream.Section() == -1)
         return fail(ReadStatus::NoPicture, "no picture found: the data ends before any drawing or bitmap record");
     if (builder.gaveUp() || picture.kind == PictureKind::None)

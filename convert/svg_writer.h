@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/picture.h"
+#include "convert/picture.h"
 
 namespace vswpghost {
 

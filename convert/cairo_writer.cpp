@@ -1,4 +1,4 @@
-#include "host/cairo_writer.h"
+#include "convert/cairo_writer.h"
 
 #include <algorithm>
 #include <cmath>

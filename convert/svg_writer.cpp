@@ -1,4 +1,4 @@
-#include "host/svg_writer.h"
+#include "convert/svg_writer.h"
 
 #include <array>
 #include <charconv>

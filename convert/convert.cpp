@@ -1,0 +1,112 @@
+// Convert: the read, then the writer of the chosen format.
+#include "convert/convert.h"
+
+#include <new>
+#include <streambuf>
+#include <ostream>
+
+#include "convert/cairo_writer.h"
+#include "convert/picture.h"
+#include "convert/svg_writer.h"
+#include "host/trace_recorder.h"
+
+namespace vswpgconv {
+
+namespace {
+
+// An ostream over a sink, for the writers that write to streams.
+class SinkBuf : public std::streambuf {
+public:
+    explicit SinkBuf(OutputSink &sink) : sink_(sink) {}
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (ch == traits_type::eof()) return traits_type::not_eof(ch);
+        const char c = static_cast<char>(ch);
+        return sink_.Write(&c, 1) ? ch : traits_type::eof();
+    }
+    std::streamsize xsputn(const char *s, std::streamsize n) override {
+        return sink_.Write(s, static_cast<size_t>(n)) ? n : 0;
+    }
+
+private:
+    OutputSink &sink_;
+};
+
+int32_t FileTypeOf(vswpghost::FileSource &source) {
+    BlockFile *file = source.Open();
+    if (file == nullptr) return VW_TYPE_WPG_DATA;
+    uint8_t head[4] = {};
+    uint32_t got = 0;
+    if (file->read(file, head, sizeof head, &got) != 0) got = 0;
+    source.Release(file);
+    return vswpghost::DetectFileType(head, got);
+}
+
+ConvertResult Fail(ConvertStatus status, std::string message, bool aboutOutput = false) {
+    ConvertResult r;
+    r.status = status;
+    r.message = std::move(message);
+    r.aboutOutput = aboutOutput;
+    return r;
+}
+
+}  // namespace
+
+const char *FormatName(Format format) {
+    switch (format) {
+    case Format::Svg: return "svg";
+    case Format::Png: return "png";
+    case Format::Pdf: return "pdf";
+    }
+    return "svg";
+}
+
+bool FormatAvailable(Format format) { return format == Format::Svg || vswpghost::CairoAvailable(); }
+
+ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
+                      OutputSink &out) {
+    try {
+        if (!FormatAvailable(options.format))
+            return Fail(ConvertStatus::Refused, std::string(options.format == Format::Png ? "PNG" : "PDF") +
+                                                    " output is not available: this build has no Cairo (only SVG is)",
+                        true);
+        const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
+        vswpghost::Picture picture;
+        const vswpghost::ReadResult read = vswpghost::ReadPicture(rtns, source, type, picture);
+        if (read.status != vswpghost::ReadStatus::Ok) return Fail(ConvertStatus::Refused, read.error);
+
+        vswpghost::RenderOptions render;
+        render.scale = options.scale;
+        render.page = options.page;
+        const size_t pages = vswpghost::PageCount(picture);
+        if (options.page > pages)
+            return Fail(ConvertStatus::Refused, "page " + std::to_string(options.page) +
+                                                    " does not exist (the picture has " + std::to_string(pages) +
+                                                    (pages == 1 ? " page)" : " pages)"));
+        std::string error;
+        if (options.format == Format::Png && !vswpghost::PngFits(picture, render, error))
+            return Fail(ConvertStatus::Bound, error);
+
+        out.SetLimit(options.maxOutputBytes, "the output would exceed " + std::to_string(options.maxOutputBytes) +
+                                                 " bytes (raise --max-output)");
+        SinkBuf buf(out);
+        std::ostream stream(&buf);
+        bool written = false;
+        switch (options.format) {
+        case Format::Svg: written = vswpghost::WriteSvg(picture, render, stream, error); break;
+        case Format::Png: written = vswpghost::WritePng(picture, render, stream, error); break;
+        case Format::Pdf: written = vswpghost::WritePdf(picture, render, stream, error); break;
+        }
+        stream.flush();
+        if (!out.Flush() || !out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
+        if (!written) return Fail(ConvertStatus::Refused, error);
+        ConvertResult result;
+        result.outputBytes = out.written();
+        return result;
+    } catch (const std::bad_alloc &) {
+        return Fail(ConvertStatus::Refused, "out of memory while converting the picture");
+    }
+}
+
+}  // namespace vswpgconv

@@ -1,0 +1,77 @@
+// Where the converter's writers put their bytes: in order, through one small interface, so that a
+// file, standard output, a pipe to a worker or a string in a test are all the same to a writer.
+// A sink keeps the first failure in the system's words and fails every later write, so a writer
+// may go on writing and look once at the end. A sink may carry a bound on the bytes it takes: the
+// output bound of the converter, which the user can raise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vswpgconv {
+
+class OutputSink {
+public:
+    OutputSink() = default;
+    OutputSink(const OutputSink &) = delete;
+    OutputSink &operator=(const OutputSink &) = delete;
+    virtual ~OutputSink() = default;
+
+    // Takes n bytes; false once any write has failed or the bound is passed.
+    bool Write(const void *data, size_t n);
+    bool Put(std::string_view text) { return Write(text.data(), text.size()); }
+
+    // Hands what is buffered on; false when that (or anything before) failed.
+    bool Flush();
+
+    bool ok() const { return error_.empty(); }
+    const std::string &error() const { return error_; }
+    uint64_t written() const { return written_; }
+
+    // At most bytes in all; a write beyond fails with reason.
+    void SetLimit(uint64_t bytes, std::string reason);
+    // Fails the sink from outside (a writer that gave up); the first reason stays.
+    void Fail(std::string reason);
+
+protected:
+    // Both set the reason through Fail when they return false.
+    virtual bool DoWrite(const void *data, size_t n) = 0;
+    virtual bool DoFlush() { return true; }
+
+private:
+    std::string error_;
+    uint64_t written_ = 0;
+    uint64_t limit_ = UINT64_MAX;
+    std::string limitReason_;
+};
+
+// Everything in memory: tests, the browser page.
+class StringSink : public OutputSink {
+public:
+    std::string text;
+
+protected:
+    bool DoWrite(const void *data, size_t n) override;
+};
+
+// A file descriptor the sink does not own, written through a buffer of its own. Errors carry the
+// system's words ("No space left on device").
+class FdSink : public OutputSink {
+public:
+    explicit FdSink(int fd) : fd_(fd) {}
+    ~FdSink() override;
+
+protected:
+    bool DoWrite(const void *data, size_t n) override;
+    bool DoFlush() override;
+
+private:
+    bool Drain();
+
+    int fd_;
+    std::string buffer_;
+};
+
+}  // namespace vswpgconv
