@@ -17,6 +17,7 @@
 #include "driver.h"
 #include "convert/cairo_writer.h"
 #include "convert/convert.h"
+#include "convert_file.h"
 #include "host/disk_file.h"
 
 namespace wpgconv {
@@ -159,38 +160,11 @@ int Run(const std::vector<std::string> &args) {
     convert.page = options.page;
     if (parsed.has("--type")) convert.fileType = forced;
 
-    // The picture goes into a temporary file beside OUT, which replaces OUT only when complete.
-    int fd = STDOUT_FILENO;
-    std::string temporary;
-    if (!toStdout) {
-        const size_t slash = outPath.rfind('/');
-        temporary = (slash == std::string::npos ? std::string() : outPath.substr(0, slash + 1)) + ".wpgconv-XXXXXX";
-        fd = ::mkstemp(temporary.data());
-        if (fd < 0) return FileError(outPath, std::string("cannot create the file: ") + std::strerror(errno));
-        ::fchmod(fd, 0644);
-    }
-    vswpghost::DiskSource source(path);
-    vswpgconv::ConvertResult result;
-    {
-        vswpgconv::FdSink sink(fd);
-        result = vswpgconv::Convert(loader.rtns(), source, convert, sink);
-    }
+    const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
     if (format != vswpgconv::Format::Svg) vswpghost::ReleaseCairoCaches();
-    if (!toStdout) {
-        if (::close(fd) != 0 && result.written()) {
-            result.status = vswpgconv::ConvertStatus::OutputFailed;
-            result.message = std::strerror(errno);
-            result.aboutOutput = true;
-        }
-        if (result.written() && ::rename(temporary.c_str(), outPath.c_str()) != 0) {
-            result.status = vswpgconv::ConvertStatus::OutputFailed;
-            result.message = std::strerror(errno);
-            result.aboutOutput = true;
-        }
-        if (!result.written()) ::unlink(temporary.c_str());
-    }
-    if (!result.written())
-        return FileError(result.aboutOutput ? (toStdout ? std::string("-") : outPath) : path, result.message);
+    if (outcome.status == FileStatus::Failed) return FileError(outcome.subject, outcome.message);
+    if (outcome.status == FileStatus::Partial)
+        std::fprintf(stderr, "wpgconv: %s: warning: %s\n", outcome.subject.c_str(), outcome.message.c_str());
     return kExitOk;
 }
 

@@ -1,0 +1,27 @@
+// One picture converted from a file into a file: the unit of work of `wpgconv convert FILE OUT` and
+// of each input of a batch. The output appears under its name only when it is complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "convert/convert.h"
+
+namespace wpgconv {
+
+enum class FileStatus { Ok, Partial, Failed };
+
+struct FileOutcome {
+    FileStatus status = FileStatus::Ok;
+    // For Failed: the reason; for Partial: the warning. One line, no newline.
+    std::string message;
+    // The path the message is about (the input or the output; "-" for standard output).
+    std::string subject;
+    uint64_t outputBytes = 0;
+};
+
+// Converts inPath into outPath ("-": standard output) with options, through the filter's entry table.
+FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std::string &outPath,
+                        const vswpgconv::ConvertOptions &options);
+
+}  // namespace wpgconv
