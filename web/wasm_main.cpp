@@ -1,0 +1,121 @@
+// The entry points of the WebAssembly module that the page (app.js) calls. The filter is linked
+// in and driven through its entry table, as a host that loaded the library would; the converter
+// writes into a string. The page hands the file's bytes in through input(), then asks for the
+// SVG of a page, the facts and the page count; each answer is a Reply that stays valid until the
+// next call.
+//
+// Running out of memory cannot be caught here (the module is built without exceptions), so the
+// new-handler hands it to the page, whose import throws: the call ends at once, the page reports
+// what the command line says in that case, and it starts a fresh module for the next file.
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "convert/convert.h"
+#include "convert/output_sink.h"
+#include "host/file_source.h"
+#include "vswpg/vswpg.h"
+#include "web/facts.h"
+
+#define WEB_EXPORT(name) extern "C" __attribute__((export_name(name)))
+
+// Provided by the page; never returns (it throws in JavaScript).
+extern "C" [[noreturn]] __attribute__((import_module("page"), import_name("out_of_memory"))) void PageOutOfMemory();
+
+namespace {
+
+enum ReplyStatus : uint32_t {
+    kOk = 0,       // text holds the answer
+    kPartial = 1,  // text holds the answer, message the warning that the file ends early
+    kFailed = 2,   // message holds the reason
+};
+
+// Read by the page from the module's memory: five 32-bit words.
+struct Reply {
+    uint32_t status = kOk;
+    const char *text = nullptr;
+    uint32_t textSize = 0;
+    const char *message = nullptr;
+    uint32_t messageSize = 0;
+};
+
+struct State {
+    std::vector<uint8_t> input;
+    std::string text;
+    std::string message;
+    Reply reply;
+};
+
+State &Global() {
+    static State state;
+    return state;
+}
+
+const VwRtns &Rtns() {
+    static const VwRtns rtns = [] {
+        std::set_new_handler(&PageOutOfMemory);
+        VwRtns table{};
+        VwGetRtns(&table, VW_LEVEL_DO_SPECIAL);
+        return table;
+    }();
+    return rtns;
+}
+
+const Reply *Answer(ReplyStatus status, std::string text, std::string message) {
+    State &s = Global();
+    s.text = std::move(text);
+    s.message = std::move(message);
+    s.reply = {status, s.text.data(), static_cast<uint32_t>(s.text.size()), s.message.data(),
+               static_cast<uint32_t>(s.message.size())};
+    return &s.reply;
+}
+
+}  // namespace
+
+// A buffer of size bytes for the file, replacing the one before; its address.
+WEB_EXPORT("input") uint8_t *Input(uint32_t size) {
+    Rtns();  // the new-handler is in place before the first large allocation
+    std::vector<uint8_t> &input = Global().input;
+    input.clear();
+    input.shrink_to_fit();
+    input.resize(size);
+    return input.data();
+}
+
+// Bytes for a text the page passes in (a file name); free with release.
+WEB_EXPORT("alloc") void *Alloc(uint32_t size) { return std::malloc(size == 0 ? 1 : size); }
+WEB_EXPORT("release") void Release(void *pointer) { std::free(pointer); }
+
+// The SVG of page (1-based; 0 the first) of the file in the input buffer, as
+// `wpgconv convert FILE OUT.svg --page N` writes it, or the reason it cannot be written.
+WEB_EXPORT("convert_svg") const Reply *ConvertSvg(uint32_t page) {
+    const VwRtns &rtns = Rtns();
+    vswpghost::MemorySource source(Global().input);
+    vswpgconv::ConvertOptions options;
+    options.page = page;
+    vswpgconv::StringSink sink;
+    const vswpgconv::ConvertResult result = vswpgconv::Convert(rtns, source, options, sink);
+    if (!result.written()) return Answer(kFailed, {}, result.message);
+    return Answer(result.status == vswpgconv::ConvertStatus::Partial ? kPartial : kOk, std::move(sink.text),
+                  result.message);
+}
+
+// What `wpgconv info --json NAME` prints for the file in the input buffer.
+WEB_EXPORT("facts_json") const Reply *FactsJson(const char *name, uint32_t nameSize) {
+    const VwRtns &rtns = Rtns();
+    vswpghost::MemorySource source(Global().input);
+    std::string json, error;
+    if (!vswpgweb::PictureFacts(rtns, source, std::string(name, nameSize), json, error))
+        return Answer(kFailed, {}, std::move(error));
+    return Answer(kOk, std::move(json), {});
+}
+
+// The pages of the picture in the input buffer that convert_svg can draw.
+WEB_EXPORT("page_count") uint32_t PageCount() {
+    const VwRtns &rtns = Rtns();
+    vswpghost::MemorySource source(Global().input);
+    const size_t pages = vswpgweb::PageCount(rtns, source);
+    return pages > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(pages);
+}
