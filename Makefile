@@ -6,7 +6,12 @@
 
 # Every Debian package the build, the tests, the fuzzers and the converter need.
 DEBIAN_PACKAGES := cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev \
-                   libgmock-dev libbenchmark-dev pkg-config libcairo2-dev
+                   libgmock-dev libbenchmark-dev pkg-config libcairo2-dev \
+                   lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+                   libclang-rt-14-dev-wasm32 chromium nodejs python3
+# Packages needed only for a command that is not there otherwise: npm comes with some builds of
+# nodejs, and Debian's npm package cannot be installed beside those.
+DEBIAN_PACKAGES_FOR_COMMANDS := npm:npm
 
 # Whose rights decide between installing and only naming the missing packages. Override to see
 # what another user meets: `make deps DEPS_UID=1000`. DEPS_DRY_RUN=1 prints the apt-get commands
@@ -17,7 +22,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 APT_INSTALL := apt-get install -y --no-install-recommends
 
-.PHONY: all test demo clean deps
+.PHONY: all test demo clean deps web web-serve
 all: test
 
 # Configure, build and run the tests of one preset (CMakePresets.json).
@@ -77,6 +82,9 @@ deps:
 	    status=$$(dpkg-query -W -f='$${db:Status-Status}' "$$package" 2>/dev/null || true); \
 	    [ "$$status" = installed ] || missing="$$missing $$package"; \
 	done; \
+	for pair in $(DEBIAN_PACKAGES_FOR_COMMANDS); do \
+	    command -v "$${pair%%:*}" >/dev/null 2>&1 || missing="$$missing $${pair#*:}"; \
+	done; \
 	if [ -z "$$missing" ]; then exit 0; fi; \
 	if [ "$(DEPS_UID)" != 0 ]; then \
 	    echo "These Debian packages are missing:$$missing" >&2; \
@@ -100,3 +108,16 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release --target vswpg_bench
 	build/release/bench/vswpg_bench $(BENCH_ARGS)
+
+# ---- the browser page (web/, docs/web.md): the converter compiled to WebAssembly ----
+# `make web` builds the page into build/web/; `make web-serve` serves it on 127.0.0.1:WEB_PORT.
+WEB_PORT ?= 8000
+
+web: deps
+	cmake -S web -B build/web-build -G Ninja -DVSWPG_WEB_SITE=$(CURDIR)/build/web
+	cmake --build build/web-build
+	@echo "The page is in $(CURDIR)/build/web/index.html (make web-serve serves it)"
+
+web-serve: web
+	@echo "Serving build/web/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web

@@ -137,8 +137,7 @@
     el.picture.replaceChildren();
     el.facts.hidden = true;
     el.pages.hidden = true;
-    el['save-svg'].disabled = true;
-    el['save-png'].disabled = true;
+    offerDownloads(null);
     say(el.warning, '');
   }
 
@@ -162,20 +161,19 @@
     say(el.warning, reply.status === REPLY_PARTIAL ? 'wpgconv: ' + shown.name + ': warning: ' + reply.message : '');
     if (reply.status !== REPLY_OK && reply.status !== REPLY_PARTIAL) {
       el.picture.replaceChildren();
-      el['save-svg'].disabled = true;
-      el['save-png'].disabled = true;
+      offerDownloads(null);
       fail(shown.name, reply.message);
       return false;
     }
     showSvg(reply.text);
-    shown.page = page;
+    shown.page = page === 0 ? 1 : page;
     shown.svg = reply.text;
-    el['save-svg'].disabled = false;
-    el['save-png'].disabled = false;
+    offerDownloads(reply.text);
     return true;
   }
 
   function drawn() {
+    el['save-svg'].download = saveName('.svg');  // the page count is known now
     say(el.error, '');
     say(el.status, shown.name + (shown.pages > 1 ? ' — page ' + shown.page + ' of ' + shown.pages : ''));
     try { performance.measure('wpg-draw', 'wpg-pick'); } catch (e) { /* no pick mark: a page change */ }
@@ -217,8 +215,7 @@
           e = new Problem('the page failed: ' + e);
         }
         el.picture.replaceChildren();
-        el['save-svg'].disabled = true;
-        el['save-png'].disabled = true;
+        offerDownloads(null);
         fail(name, e.message);
       });
   }
@@ -335,10 +332,25 @@
     return shown.stem + (shown.pages > 1 ? '-page' + shown.page : '') + extension;
   }
 
-  el['save-svg'].addEventListener('click', function () {
-    if (shown === null) return;
-    download(new Blob([shown.svg], { type: 'image/svg+xml' }), saveName('.svg'));
-  });
+  // The SVG as a link to its text, so that it can also be saved from the link's menu; null: nothing
+  // to save.
+  var svgUrl = null;
+
+  function offerDownloads(svg) {
+    var link = el['save-svg'];
+    if (svgUrl !== null) URL.revokeObjectURL(svgUrl);
+    svgUrl = null;
+    el['save-png'].disabled = svg === null;
+    if (svg === null) {
+      link.removeAttribute('href');
+      link.removeAttribute('download');
+      link.setAttribute('aria-disabled', 'true');
+      return;
+    }
+    svgUrl = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+    link.href = svgUrl;
+    link.removeAttribute('aria-disabled');
+  }
 
   // The SVG drawn by the browser onto a canvas of its size in pixels (made smaller when the
   // browser could not give a canvas that large).

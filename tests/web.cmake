@@ -1,0 +1,47 @@
+# The browser page (web/) under headless Chromium: tests/web/page_test.js opens the samples, the
+# fixtures of tests/web/make_fixtures.cpp and the golden pictures on the page and compares every
+# drawing, message and fact with wpgconv convert and info of this build. Three fixtures set it up:
+# the page built with the WebAssembly toolchain into this build's web/ folder, the test driver
+# installed from its lock file, and the fixture pictures.
+#
+# Registered in the plain builds only: the page runs none of this build's native code, so a
+# sanitizer build would check nothing more.
+find_program(VSWPG_CHROMIUM NAMES chromium chromium-browser)
+find_program(VSWPG_NODE NAMES node nodejs)
+find_program(VSWPG_NPM npm)
+if(NOT TARGET wpgconv OR VSWPG_SANITIZE OR VSWPG_TSAN)
+  return()
+endif()
+if(NOT VSWPG_CHROMIUM OR NOT VSWPG_NODE OR NOT VSWPG_NPM)
+  message(STATUS "The browser page's test needs chromium, node and npm (make deps installs them): not registered")
+  return()
+endif()
+
+add_executable(web_fixtures ${CMAKE_CURRENT_LIST_DIR}/web/make_fixtures.cpp ${CMAKE_CURRENT_LIST_DIR}/support/wpg_builder.cpp)
+target_include_directories(web_fixtures PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
+
+set(VSWPG_WEB_TEST_DIR ${CMAKE_BINARY_DIR}/web-test)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/web/package.json ${VSWPG_WEB_TEST_DIR}/package.json COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/web/package-lock.json ${VSWPG_WEB_TEST_DIR}/package-lock.json COPYONLY)
+
+add_test(NAME web_page_build
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/web -DBUILD=${CMAKE_BINARY_DIR}/web-build
+          -DSITE=${CMAKE_BINARY_DIR}/web -DGENERATOR=${CMAKE_GENERATOR}
+          -P ${CMAKE_CURRENT_LIST_DIR}/web/build_page.cmake)
+add_test(NAME web_page_driver
+  COMMAND ${VSWPG_NPM} ci --no-audit --no-fund --ignore-scripts --prefix ${VSWPG_WEB_TEST_DIR})
+add_test(NAME web_page_fixtures COMMAND web_fixtures ${VSWPG_WEB_TEST_DIR}/pictures)
+set_tests_properties(web_page_build web_page_driver web_page_fixtures PROPERTIES FIXTURES_SETUP web_page)
+
+set(VSWPG_WEB_PICTURES --pictures ${VSWPG_WEB_TEST_DIR}/pictures --pictures ${PROJECT_SOURCE_DIR}/samples)
+if(IS_DIRECTORY ${VSWPG_SHARED_DIR}/golden)
+  list(APPEND VSWPG_WEB_PICTURES --pictures ${VSWPG_SHARED_DIR}/golden)
+endif()
+add_test(NAME web_page
+  COMMAND ${VSWPG_NODE} ${CMAKE_CURRENT_LIST_DIR}/web/page_test.js
+          --site ${CMAKE_BINARY_DIR}/web --wpgconv $<TARGET_FILE:wpgconv> --chromium ${VSWPG_CHROMIUM}
+          ${VSWPG_WEB_PICTURES})
+set_tests_properties(web_page PROPERTIES
+  FIXTURES_REQUIRED web_page
+  ENVIRONMENT "NODE_PATH=${VSWPG_WEB_TEST_DIR}/node_modules"
+  TIMEOUT 900)

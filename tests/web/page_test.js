@@ -1,0 +1,254 @@
+// The browser page under headless Chromium, against the command line of the same build: every
+// picture opened on the page gives the SVG `wpgconv convert` writes (the downloaded text, and the
+// drawing in the page), the facts `wpgconv info --json` prints, and for a file the converter
+// refuses the same message, after which the page goes on with the next file.
+//
+// node page_test.js --site DIR --wpgconv PATH --chromium PATH --pictures DIR [--pictures DIR ...]
+// The first picture folder is the one the tests of ?src find under pictures/; it holds the
+// fixtures of make_fixtures.cpp, which the tests below name.
+'use strict';
+
+const assert = require('assert/strict');
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { after, before, test } = require('node:test');
+const { parseArgs } = require('util');
+const { chromium } = require('playwright-core');
+const { serve } = require('./static_server');
+
+const { values: args } = parseArgs({
+  options: {
+    site: { type: 'string' },
+    wpgconv: { type: 'string' },
+    chromium: { type: 'string' },
+    pictures: { type: 'string', multiple: true },
+  },
+});
+
+// Every picture of the folders, by name; a picture with options of its own (NAME.args) is left out,
+// as the page opens every file with the file type its first bytes announce.
+function pictures() {
+  const found = [];
+  for (const folder of args.pictures) {
+    for (const name of fs.readdirSync(folder).sort()) {
+      if (!name.endsWith('.wpg')) continue;
+      if (fs.existsSync(path.join(folder, name.replace(/\.wpg$/, '.args')))) continue;
+      found.push({ folder, name, file: path.join(folder, name) });
+    }
+  }
+  return found;
+}
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'wpg-page-'));
+
+// What the command line does with the picture, run in its folder so that messages name it as the
+// page does: {ok, svg, message, facts}.
+function commandLine(picture, page) {
+  const out = path.join(scratch, 'out.svg');
+  fs.rmSync(out, { force: true });
+  const run = (argv) => childProcess.spawnSync(args.wpgconv, argv, { cwd: picture.folder, encoding: 'utf8' });
+  const convert = run(['convert', picture.name, out].concat(page ? ['--page', String(page)] : []));
+  const info = run(['info', '--json', picture.name]);
+  return {
+    ok: convert.status === 0,
+    svg: convert.status === 0 ? fs.readFileSync(out, 'utf8') : null,
+    message: convert.stderr.trim(),
+    facts: info.status === 0 ? info.stdout.trim() : null,
+  };
+}
+
+let server;
+let browser;
+let page;
+const consoleErrors = [];
+const requestedUrls = [];
+
+function watch(p) {
+  p.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
+  p.on('pageerror', (error) => consoleErrors.push(String(error)));
+  p.on('request', (request) => requestedUrls.push(request.url()));
+}
+
+before(async () => {
+  server = await serve({ '/': args.site, '/pictures/': args.pictures[0] });
+  browser = await chromium.launch({ executablePath: args.chromium, args: ['--no-sandbox'] });
+  page = await browser.newPage({ acceptDownloads: true });
+  watch(page);
+  await page.goto(server.origin + '/index.html');
+  await page.waitForFunction(() => document.body.dataset.state === 'idle');
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+// Waits for the page to finish with what it was given; its state then.
+async function settled(p) {
+  await p.waitForFunction(() => ['drawn', 'error'].includes(document.body.dataset.state), null, { timeout: 60000 });
+  return p.evaluate(() => document.body.dataset.state);
+}
+
+async function pick(p, file) {
+  await p.evaluate(() => { document.body.dataset.state = 'picking'; });
+  await p.setInputFiles('#file', file);
+  return settled(p);
+}
+
+async function downloaded(p, button) {
+  const [download] = await Promise.all([p.waitForEvent('download'), p.click(button)]);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+// The text behind the page's SVG download link.
+function svgOffered(p) {
+  return p.evaluate(() => {
+    const link = document.getElementById('save-svg');
+    return link.href ? fetch(link.href).then((r) => r.text()) : null;
+  });
+}
+
+// Whether the drawing in the page is the document svg parses to.
+function drawingIs(p, svg) {
+  return p.evaluate((text) => {
+    const s = new XMLSerializer();
+    const shown = document.querySelector('#picture svg');
+    const expected = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
+    return shown !== null && s.serializeToString(shown) === s.serializeToString(expected);
+  }, svg);
+}
+
+const text = (p, selector) => p.evaluate((s) => {
+  const node = document.querySelector(s);
+  return node.hidden ? '' : node.textContent;
+}, selector);
+
+// Checks what the page shows for picture against the command line; the message of a mismatch.
+async function agrees(p, picture, state, pageNumber) {
+  const cli = commandLine(picture, pageNumber);
+  const name = picture.name;
+  if (!cli.ok) {
+    if (state !== 'error') return `${name}: drawn, but the command line says: ${cli.message}`;
+    const shown = await text(p, '#error');
+    if (shown !== cli.message) return `${name}: the page says "${shown}", the command line "${cli.message}"`;
+    return null;
+  }
+  if (state !== 'drawn') return `${name}: ${await text(p, '#error')}`;
+  const warning = await text(p, '#warning');
+  if (warning !== cli.message) return `${name}: the page warns "${warning}", the command line "${cli.message}"`;
+  if ((await svgOffered(p)) !== cli.svg) return `${name}: the SVG offered for download differs from wpgconv convert's`;
+  if (!(await drawingIs(p, cli.svg))) return `${name}: the drawing in the page differs from wpgconv convert's SVG`;
+  const facts = await text(p, '#facts-json');
+  if (cli.facts !== null && facts !== cli.facts) return `${name}: facts ${facts}\n  info --json ${cli.facts}`;
+  return null;
+}
+
+test('every picture, picked in turn on one page, is drawn, described and refused as by the command line', async (t) => {
+  const all = pictures();
+  assert.ok(all.length >= 8, 'the pictures are there');
+  const mismatches = [];
+  const states = { drawn: 0, error: 0 };
+  for (const picture of all) {
+    const state = await pick(page, picture.file);
+    states[state] += 1;
+    const mismatch = await agrees(page, picture, state).catch((e) => `${picture.name}: ${e.message.split('\n')[0]}`);
+    if (mismatch !== null) mismatches.push(mismatch);
+  }
+  t.diagnostic(`${all.length} pictures: ${states.drawn} drawn, ${states.error} refused`);
+  assert.deepEqual(mismatches, []);
+  assert.ok(states.drawn > 0 && states.error > 0, `drawn and refused files both occur: ${JSON.stringify(states)}`);
+});
+
+test('after a refused file the page draws the next one', async () => {
+  const [refused, good] = ['not_a_picture.wpg', 'pages.wpg'].map((n) => pictures().find((p) => p.name === n));
+  assert.equal(await pick(page, refused.file), 'error');
+  assert.match(await text(page, '#error'), /^wpgconv: not_a_picture\.wpg: no picture found/);
+  assert.equal(await page.locator('#picture svg').count(), 0, 'the picture before is gone');
+  assert.equal(await pick(page, good.file), 'drawn');
+  assert.equal(await text(page, '#error'), '');
+  assert.equal(await agrees(page, good, 'drawn'), null);
+});
+
+test('the page selector draws each page as convert --page does, and names the downloads by page', async () => {
+  const pages = pictures().find((p) => p.name === 'pages.wpg');
+  assert.equal(await pick(page, pages.file), 'drawn');
+  assert.equal(await page.isVisible('#pages'), true);
+  assert.deepEqual(await page.$$eval('#page option', (options) => options.map((o) => o.value)), ['1', '2', '3']);
+  for (const n of [2, 3, 1]) {
+    await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+    await page.selectOption('#page', String(n));
+    const state = await settled(page);
+    assert.equal(await agrees(page, pages, state, n), null);
+    const saved = await downloaded(page, '#save-svg');
+    assert.equal(saved.name, `pages-page${n}.svg`);
+    assert.equal(saved.bytes.toString('utf8'), commandLine(pages, n).svg, 'the file saved is the SVG of the page');
+  }
+  const single = pictures().find((p) => p.name === 'gradient.wpg');
+  assert.equal(await pick(page, single.file), 'drawn');
+  assert.equal(await page.isVisible('#pages'), false, 'no selector for one page');
+});
+
+test('the PNG download is the picture at its size in pixels', async () => {
+  for (const [name, width, height] of [['gradient.wpg', 64, 48], ['pages.wpg', 384, 288]]) {
+    assert.equal(await pick(page, pictures().find((p) => p.name === name).file), 'drawn');
+    const png = await downloaded(page, '#save-png');
+    assert.equal(png.name, name === 'pages.wpg' ? 'pages-page1.png' : name.replace('.wpg', '.png'));
+    assert.deepEqual([...png.bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    assert.deepEqual([png.bytes.readUInt32BE(16), png.bytes.readUInt32BE(20)], [width, height], name);
+    // The top left pixel of the gradient is (0, 0, 60): the browser drew the bitmap, not a blank.
+    if (name === 'gradient.wpg') {
+      const pixel = await page.evaluate(async (base64) => {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + base64;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return [...context.getImageData(0, 0, 1, 1).data];
+      }, png.bytes.toString('base64'));
+      assert.deepEqual(pixel, [0, 0, 60, 255]);
+    }
+  }
+});
+
+test('?src opens a file of the site by a relative URL, and nothing else', async () => {
+  const p = await browser.newPage({ acceptDownloads: true });
+  watch(p);
+  const cases = [
+    { src: 'pictures/pages.wpg', state: 'drawn', name: 'pages.wpg' },
+    { src: 'pictures/missing.wpg', state: 'error',
+      error: 'wpgconv: missing.wpg: cannot open the file: HTTP 404 Not Found' },
+    { src: 'http://192.0.2.1/elsewhere.wpg', state: 'error',
+      error: 'wpgconv: elsewhere.wpg: cannot open the file: only a file of this page\'s own site opens through ' +
+             '?src (a relative URL)' },
+  ];
+  for (const c of cases) {
+    await p.goto(server.origin + '/index.html?src=' + encodeURIComponent(c.src));
+    assert.equal(await settled(p), c.state, c.src);
+    if (c.error) assert.equal(await text(p, '#error'), c.error);
+    if (c.name) assert.equal(await agrees(p, pictures().find((x) => x.name === c.name), c.state), null);
+  }
+  await p.close();
+  const foreign = requestedUrls.filter((url) => /^https?:/.test(url) && !url.startsWith(server.origin + '/'));
+  assert.deepEqual(foreign, [], 'no request leaves the page\'s own site');
+  const unexpected = consoleErrors.filter((e) => !/404/.test(e));
+  assert.deepEqual(unexpected, [], 'no script error and no refused request (only the missing file\'s 404)');
+});
+
+test('opened from disk, the page draws a picked file', async () => {
+  const p = await browser.newPage({ acceptDownloads: true });
+  const errors = [];
+  p.on('pageerror', (error) => errors.push(String(error)));
+  await p.goto('file://' + path.resolve(args.site, 'index.html'));
+  await p.waitForFunction(() => document.body.dataset.state === 'idle');
+  const sample = pictures().find((x) => x.name === 'pages.wpg');
+  assert.equal(await pick(p, sample.file), 'drawn');
+  assert.equal(await agrees(p, sample, 'drawn'), null);
+  await p.close();
+  assert.deepEqual(errors, []);
+});
