@@ -22,7 +22,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 APT_INSTALL := apt-get install -y --no-install-recommends
 
-.PHONY: all test demo clean deps web web-serve
+.PHONY: all test demo clean deps web web-serve bench-web
 all: test
 
 # Configure, build and run the tests of one preset (CMakePresets.json).
@@ -121,3 +121,7 @@ web: deps
 web-serve: web
 	@echo "Serving build/web/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web
+
+# The page's size and its time to draw a 1 MB picture against wpgconv convert (bench/README.md).
+bench-web: deps
+	bench/web_bench.sh

@@ -28,10 +28,17 @@ add_test(NAME web_page_build
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/web -DBUILD=${CMAKE_BINARY_DIR}/web-build
           -DSITE=${CMAKE_BINARY_DIR}/web -DGENERATOR=${CMAKE_GENERATOR}
           -P ${CMAKE_CURRENT_LIST_DIR}/web/build_page.cmake)
+# The same page with 64 MiB of memory, where a large picture runs out.
+add_test(NAME web_page_build_small
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/web -DBUILD=${CMAKE_BINARY_DIR}/web-build-small
+          -DSITE=${CMAKE_BINARY_DIR}/web-small -DGENERATOR=${CMAKE_GENERATOR} -DMAX_MEMORY=67108864
+          -P ${CMAKE_CURRENT_LIST_DIR}/web/build_page.cmake)
 add_test(NAME web_page_driver
   COMMAND ${VSWPG_NPM} ci --no-audit --no-fund --ignore-scripts --prefix ${VSWPG_WEB_TEST_DIR})
 add_test(NAME web_page_fixtures COMMAND web_fixtures ${VSWPG_WEB_TEST_DIR}/pictures)
-set_tests_properties(web_page_build web_page_driver web_page_fixtures PROPERTIES FIXTURES_SETUP web_page)
+add_test(NAME web_page_fixtures_memory COMMAND web_fixtures ${VSWPG_WEB_TEST_DIR}/memory memory)
+set_tests_properties(web_page_build web_page_build_small web_page_driver web_page_fixtures web_page_fixtures_memory
+  PROPERTIES FIXTURES_SETUP web_page)
 
 set(VSWPG_WEB_PICTURES --pictures ${VSWPG_WEB_TEST_DIR}/pictures --pictures ${PROJECT_SOURCE_DIR}/samples)
 if(IS_DIRECTORY ${VSWPG_SHARED_DIR}/golden)
@@ -39,7 +46,8 @@ if(IS_DIRECTORY ${VSWPG_SHARED_DIR}/golden)
 endif()
 add_test(NAME web_page
   COMMAND ${VSWPG_NODE} ${CMAKE_CURRENT_LIST_DIR}/web/page_test.js
-          --site ${CMAKE_BINARY_DIR}/web --wpgconv $<TARGET_FILE:wpgconv> --chromium ${VSWPG_CHROMIUM}
+          --site ${CMAKE_BINARY_DIR}/web --small-site ${CMAKE_BINARY_DIR}/web-small
+          --memory-pictures ${VSWPG_WEB_TEST_DIR}/memory --wpgconv $<TARGET_FILE:wpgconv> --chromium ${VSWPG_CHROMIUM}
           ${VSWPG_WEB_PICTURES})
 set_tests_properties(web_page PROPERTIES
   FIXTURES_REQUIRED web_page

@@ -152,7 +152,7 @@
     var root = doc.documentElement;
     if (root.namespaceURI !== 'http://www.w3.org/2000/svg' || doc.getElementsByTagName('parsererror').length)
       throw new Problem('the page cannot show the SVG the converter wrote');
-    el.picture.replaceChildren(document.importNode(root, true));
+    el.picture.replaceChildren(root);  // adopted from the parsed document, not copied
   }
 
   // Draws page (1-based) of the shown file; false after an error, which is then on the page.

@@ -1,14 +1,19 @@
 # Builds the browser page (web/) with its own toolchain, as `make web` does, into SITE.
-# cmake -DSOURCE=web -DBUILD=DIR -DSITE=DIR [-DGENERATOR=Ninja] -P build_page.cmake
+# cmake -DSOURCE=web -DBUILD=DIR -DSITE=DIR [-DGENERATOR=Ninja] [-DMAX_MEMORY=BYTES] -P build_page.cmake
 if(NOT GENERATOR)
   set(GENERATOR Ninja)
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G ${GENERATOR} -DVSWPG_WEB_SITE=${SITE}
+set(options -DVSWPG_WEB_SITE=${SITE})
+if(MAX_MEMORY)
+  list(APPEND options -DVSWPG_WEB_MAX_MEMORY=${MAX_MEMORY})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G ${GENERATOR} ${options}
                 RESULT_VARIABLE configured)
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "the page's build could not be configured (make deps installs the WebAssembly toolchain)")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} RESULT_VARIABLE built)
+# Four jobs: the tests run beside others.
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --parallel 4 RESULT_VARIABLE built)
 if(NOT built EQUAL 0)
   message(FATAL_ERROR "the page did not build")
 endif()

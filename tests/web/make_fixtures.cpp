@@ -1,6 +1,7 @@
-// Writes the pictures the browser page is tested and measured on into a folder (made when missing): a vector picture
-// of three pages, a 24-bit bitmap, a picture cut short (drawn with a warning), three files the
-// converter refuses, and with --big the two pictures of about 1 MB of the page's benchmark.
+// Writes the pictures the browser page is tested and measured on into a folder (made when missing),
+// one set at a time: "test" (the default) a vector picture of three pages, a 24-bit bitmap, a
+// picture cut short and three files the converter refuses; "bench" the two pictures of about 1 MB
+// of the page's benchmark; "memory" a small file whose bitmap takes hundreds of MB to draw.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -95,6 +96,42 @@ Bytes BigVector(size_t bytes) {
     return w.bytes();
 }
 
+// A 24-bit bitmap of width x height in a few hundred bytes: one line of runs, then repeats of it.
+Bytes RepeatedBitmap(uint16_t width, uint16_t height) {
+    Bytes encoded;
+    for (uint32_t left = uint32_t{width} * 3; left > 0;) {
+        const uint8_t n = static_cast<uint8_t>(left > 127 ? 127 : left);
+        const Bytes run = wpgtest::RleRun(n, 0x55);
+        encoded.insert(encoded.end(), run.begin(), run.end());
+        left -= n;
+    }
+    for (uint32_t lines = 1; lines < height; lines += 255) {
+        const Bytes repeat = wpgtest::RleRepeat(255);
+        encoded.insert(encoded.end(), repeat.begin(), repeat.end());
+    }
+    WpgBuilder w;
+    w.start(static_cast<int16_t>(width), static_cast<int16_t>(height));
+    w.bitmap(width, height, 24, encoded);
+    return w.bytes();
+}
+
+struct Fixture {
+    const char *name;
+    Bytes bytes;
+};
+
+std::vector<Fixture> TestSet() {
+    const Bytes pages = Pages();
+    return {
+        {"pages.wpg", pages},
+        {"gradient.wpg", Gradient(64, 48)},
+        {"cut_short.wpg", Bytes(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(pages.size() * 2 / 3))},
+        {"no_frame.wpg", WpgBuilder().line(1, 2, 3, 4).end().bytes()},  // drawing before any start record
+        {"not_a_picture.wpg", Bytes{'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'}},
+        {"empty.wpg", Bytes{}},
+    };
+}
+
 bool Write(const std::string &path, const Bytes &bytes) {
     std::FILE *f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
@@ -105,8 +142,9 @@ bool Write(const std::string &path, const Bytes &bytes) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--big") != 0)) {
-        std::fprintf(stderr, "usage: %s FOLDER [--big]\n", argv[0]);
+    const std::string set = argc == 3 ? argv[2] : "test";
+    if (argc < 2 || argc > 3 || (set != "test" && set != "bench" && set != "memory")) {
+        std::fprintf(stderr, "usage: %s FOLDER [test|bench|memory]\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
@@ -116,23 +154,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s: cannot make %s: %s\n", argv[0], folder.c_str(), error.message().c_str());
         return 1;
     }
-    const Bytes pages = Pages();
-    struct Fixture {
-        const char *name;
-        Bytes bytes;
-    };
-    std::vector<Fixture> fixtures = {
-        {"pages.wpg", pages},
-        {"gradient.wpg", Gradient(64, 48)},
-        {"cut_short.wpg", Bytes(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(pages.size() * 2 / 3))},
-        {"no_frame.wpg", WpgBuilder().line(1, 2, 3, 4).end().bytes()},  // drawing before any start record
-        {"not_a_picture.wpg", Bytes{'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'}},
-        {"empty.wpg", Bytes{}},
-    };
-    if (argc == 3) {
-        fixtures.push_back({"big_vector.wpg", BigVector(1 << 20)});
-        fixtures.push_back({"big_bitmap.wpg", Gradient(600, 580)});
-    }
+    std::vector<Fixture> fixtures;
+    if (set == "test") fixtures = TestSet();
+    if (set == "bench") fixtures = {{"big_vector.wpg", BigVector(1 << 20)}, {"big_bitmap.wpg", Gradient(600, 580)}};
+    if (set == "memory") fixtures = {{"huge_bitmap.wpg", RepeatedBitmap(10000, 10000)}};
     for (const Fixture &f : fixtures)
         if (!Write(folder + "/" + f.name, f.bytes)) {
             std::fprintf(stderr, "%s: cannot write %s/%s\n", argv[0], folder.c_str(), f.name);

@@ -3,7 +3,9 @@
 // drawing in the page), the facts `wpgconv info --json` prints, and for a file the converter
 // refuses the same message, after which the page goes on with the next file.
 //
-// node page_test.js --site DIR --wpgconv PATH --chromium PATH --pictures DIR [--pictures DIR ...]
+// node page_test.js --site DIR --small-site DIR --memory-pictures DIR --wpgconv PATH --chromium PATH
+//                   --pictures DIR [--pictures DIR ...]
+// The small site is the page built with 64 MiB of memory, the memory pictures need more.
 // The first picture folder is the one the tests of ?src find under pictures/; it holds the
 // fixtures of make_fixtures.cpp, which the tests below name.
 'use strict';
@@ -21,6 +23,8 @@ const { serve } = require('./static_server');
 const { values: args } = parseArgs({
   options: {
     site: { type: 'string' },
+    'small-site': { type: 'string' },
+    'memory-pictures': { type: 'string' },
     wpgconv: { type: 'string' },
     chromium: { type: 'string' },
     pictures: { type: 'string', multiple: true },
@@ -72,7 +76,7 @@ function watch(p) {
 }
 
 before(async () => {
-  server = await serve({ '/': args.site, '/pictures/': args.pictures[0] });
+  server = await serve({ '/': args.site, '/small/': args['small-site'], '/pictures/': args.pictures[0] });
   browser = await chromium.launch({ executablePath: args.chromium, args: ['--no-sandbox'] });
   page = await browser.newPage({ acceptDownloads: true });
   watch(page);
@@ -251,4 +255,17 @@ test('opened from disk, the page draws a picked file', async () => {
   assert.equal(await agrees(p, sample, 'drawn'), null);
   await p.close();
   assert.deepEqual(errors, []);
+});
+
+test('a picture that needs more memory than the page has is refused in the command line\'s words, and the next file draws',
+     async () => {
+  const p = await browser.newPage();
+  await p.goto(server.origin + '/small/index.html');
+  await p.waitForFunction(() => document.body.dataset.state === 'idle');
+  assert.equal(await pick(p, path.join(args['memory-pictures'], 'huge_bitmap.wpg')), 'error');
+  assert.equal(await text(p, '#error'), 'wpgconv: huge_bitmap.wpg: out of memory while converting the picture');
+  const next = pictures().find((x) => x.name === 'pages.wpg');
+  assert.equal(await pick(p, next.file), 'drawn');
+  assert.equal(await agrees(p, next, 'drawn'), null);
+  await p.close();
 });

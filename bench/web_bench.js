@@ -1,0 +1,108 @@
+// The browser page's size and speed: the bytes of the page's files (code and the WebAssembly
+// module), and the time from picking a picture of about 1 MB to its drawing on the page, against
+// the native `wpgconv convert` of the same file to SVG, as a ratio. Medians of several runs.
+//
+// node web_bench.js --site DIR --wpgconv PATH --chromium PATH --picture FILE [--picture FILE ...]
+//                   [--runs N]
+// (bench/web_bench.sh builds everything and runs it: `make bench-web`.)
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { parseArgs } = require('util');
+const { chromium } = require('playwright-core');
+const { serve } = require('../tests/web/static_server');
+
+const { values: args } = parseArgs({
+  options: {
+    site: { type: 'string' },
+    wpgconv: { type: 'string' },
+    chromium: { type: 'string' },
+    picture: { type: 'string', multiple: true },
+    runs: { type: 'string', default: '7' },
+  },
+});
+const runs = Number(args.runs);
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+function siteBytes() {
+  const files = fs.readdirSync(args.site).sort();
+  const sizes = files.map((name) => [name, fs.statSync(path.join(args.site, name)).size]);
+  return { sizes, total: sizes.reduce((sum, [, size]) => sum + size, 0) };
+}
+
+function nativeMs(picture, out) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const start = process.hrtime.bigint();
+    const run = childProcess.spawnSync(args.wpgconv, ['convert', picture, out]);
+    const end = process.hrtime.bigint();
+    if (run.status !== 0) throw new Error(`wpgconv convert ${picture}: ${run.stderr}`);
+    times.push(Number(end - start) / 1e6);
+  }
+  return median(times);
+}
+
+// From the pick to the picture on the page (data-state "drawn", the SVG in the document), and to
+// the first frame painted after it.
+async function pageMs(page, picture) {
+  const drawn = [];
+  const painted = [];
+  for (let i = 0; i < runs; i++) {
+    await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+    await page.setInputFiles('#file', picture);
+    await page.waitForFunction(() => ['drawn', 'error'].includes(document.body.dataset.state), null,
+                               { timeout: 120000 });
+    const times = await page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        const pick = performance.getEntriesByName('wpg-pick')[0];
+        const draw = performance.getEntriesByName('wpg-draw')[0];
+        resolve({ state: document.body.dataset.state, drawn: draw ? draw.duration : NaN,
+                  painted: performance.now() - pick.startTime });
+      }));
+    }));
+    if (times.state !== 'drawn') throw new Error(`${picture}: the page did not draw it`);
+    drawn.push(times.drawn);
+    painted.push(times.painted);
+  }
+  return { drawn: median(drawn), painted: median(painted) };
+}
+
+(async () => {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'wpg-web-bench-'));
+  const server = await serve({ '/': args.site });
+  const browser = await chromium.launch({ executablePath: args.chromium, args: ['--no-sandbox'] });
+  try {
+    const page = await browser.newPage();
+    await page.goto(server.origin + '/index.html');
+    await page.waitForFunction(() => document.body.dataset.state === 'idle');
+
+    const { sizes, total } = siteBytes();
+    console.log('page files:');
+    for (const [name, size] of sizes) console.log(`  ${name.padEnd(20)} ${String(size).padStart(9)} bytes`);
+    console.log(`  ${'total'.padEnd(20)} ${String(total).padStart(9)} bytes (${(total / 1048576).toFixed(3)} MiB)`);
+    console.log(`\nmedians of ${runs} runs:`);
+    console.log('picture                     bytes   native ms   page ms (drawn)   ratio   page ms (painted)   ratio');
+    for (const picture of args.picture) {
+      const native = nativeMs(picture, path.join(scratch, 'out.svg'));
+      const shown = await pageMs(page, picture);
+      console.log(`${path.basename(picture).padEnd(22)} ${String(fs.statSync(picture).size).padStart(10)}` +
+                  `${native.toFixed(1).padStart(12)}${shown.drawn.toFixed(1).padStart(18)}` +
+                  `${(shown.drawn / native).toFixed(2).padStart(8)}${shown.painted.toFixed(1).padStart(20)}` +
+                  `${(shown.painted / native).toFixed(2).padStart(8)}`);
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
