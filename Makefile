@@ -8,7 +8,7 @@
 DEBIAN_PACKAGES := cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev \
                    libgmock-dev libbenchmark-dev pkg-config libcairo2-dev \
                    lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
-                   libclang-rt-14-dev-wasm32 chromium nodejs python3
+                   libclang-rt-14-dev-wasm32 chromium nodejs python3 librsvg2-bin
 # Packages needed only for a command that is not there otherwise: npm comes with some builds of
 # nodejs, and Debian's npm package cannot be installed beside those.
 DEBIAN_PACKAGES_FOR_COMMANDS := npm:npm

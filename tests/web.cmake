@@ -9,11 +9,13 @@
 find_program(VSWPG_CHROMIUM NAMES chromium chromium-browser)
 find_program(VSWPG_NODE NAMES node nodejs)
 find_program(VSWPG_NPM npm)
+find_program(VSWPG_RSVG rsvg-convert)
 if(NOT TARGET wpgconv OR VSWPG_SANITIZE OR VSWPG_TSAN)
   return()
 endif()
-if(NOT VSWPG_CHROMIUM OR NOT VSWPG_NODE OR NOT VSWPG_NPM)
-  message(STATUS "The browser page's test needs chromium, node and npm (make deps installs them): not registered")
+if(NOT VSWPG_CHROMIUM OR NOT VSWPG_NODE OR NOT VSWPG_NPM OR NOT VSWPG_RSVG)
+  message(STATUS "The browser page's test needs chromium, node, npm and rsvg-convert (make deps installs them): "
+                 "not registered")
   return()
 endif()
 
@@ -48,6 +50,7 @@ add_test(NAME web_page
   COMMAND ${VSWPG_NODE} ${CMAKE_CURRENT_LIST_DIR}/web/page_test.js
           --site ${CMAKE_BINARY_DIR}/web --small-site ${CMAKE_BINARY_DIR}/web-small
           --memory-pictures ${VSWPG_WEB_TEST_DIR}/memory --wpgconv $<TARGET_FILE:wpgconv> --chromium ${VSWPG_CHROMIUM}
+          --rsvg ${VSWPG_RSVG}
           ${VSWPG_WEB_PICTURES})
 set_tests_properties(web_page PROPERTIES
   FIXTURES_REQUIRED web_page

@@ -147,11 +147,28 @@
     setState('error');
   }
 
+  // A no-break space in the drawing's text becomes a plain one (the text keeps its spaces, so it
+  // draws the same): the page's HTML, as a browser serialises it, writes a no-break space as
+  // "&nbsp;", which an SVG read on its own as XML does not know. The download keeps the text as
+  // the converter wrote it.
+  function withoutNoBreakSpaces(root) {
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (var node = walker.nextNode(); node !== null; node = walker.nextNode())
+      if (node.data.indexOf('\u00a0') >= 0) node.data = node.data.replace(/\u00a0/g, ' ');
+    root.querySelectorAll('*').forEach(function (element) {
+      for (var i = 0; i < element.attributes.length; i++) {
+        var a = element.attributes[i];
+        if (a.value.indexOf('\u00a0') >= 0) a.value = a.value.replace(/\u00a0/g, ' ');
+      }
+    });
+  }
+
   function showSvg(text) {
     var doc = new DOMParser().parseFromString(text, 'image/svg+xml');
     var root = doc.documentElement;
     if (root.namespaceURI !== 'http://www.w3.org/2000/svg' || doc.getElementsByTagName('parsererror').length)
       throw new Problem('the page cannot show the SVG the converter wrote');
+    if (text.indexOf('\u00a0') >= 0) withoutNoBreakSpaces(root);
     el.picture.replaceChildren(root);  // adopted from the parsed document, not copied
   }
 

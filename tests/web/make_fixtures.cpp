@@ -47,7 +47,7 @@ Bytes Pages() {
     w.record(2, LineAttributes(2, 2, 12));
     w.record(6, Points({{300, 300}, {1200, 2700}, {2100, 900}, {3000, 2700}, {3900, 300}}));  // polyline
     w.record(13, TextAttributes(120, 360, 3408, 9));
-    w.record(12, Body().i16(12).i16(600).i16(1800).text("Caf\xE9 \xAB" "WPG\xBB"));  // Latin-1
+    w.record(12, Body().i16(12).i16(600).i16(1800).text("Caf\xE9\xA0\xAB" "WPG\xBB"));  // Latin-1, a no-break space
     w.end();
     return w.bytes();
 }

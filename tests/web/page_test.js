@@ -4,7 +4,7 @@
 // refuses the same message, after which the page goes on with the next file.
 //
 // node page_test.js --site DIR --small-site DIR --memory-pictures DIR --wpgconv PATH --chromium PATH
-//                   --pictures DIR [--pictures DIR ...]
+//                   --rsvg PATH --pictures DIR [--pictures DIR ...]
 // The small site is the page built with 64 MiB of memory, the memory pictures need more.
 // The first picture folder is the one the tests of ?src find under pictures/; it holds the
 // fixtures of make_fixtures.cpp, which the tests below name.
@@ -26,6 +26,7 @@ const { values: args } = parseArgs({
     'small-site': { type: 'string' },
     'memory-pictures': { type: 'string' },
     wpgconv: { type: 'string' },
+    rsvg: { type: 'string' },
     chromium: { type: 'string' },
     pictures: { type: 'string', multiple: true },
   },
@@ -115,13 +116,17 @@ function svgOffered(p) {
   });
 }
 
-// Whether the drawing in the page is the document svg parses to.
+// Whether the drawing in the page is the document svg parses to (with plain spaces for no-break
+// ones, which the page's HTML could not carry as XML), and whether the page's HTML of it reads as
+// XML on its own.
 function drawingIs(p, svg) {
   return p.evaluate((text) => {
     const s = new XMLSerializer();
     const shown = document.querySelector('#picture svg');
-    const expected = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
-    return shown !== null && s.serializeToString(shown) === s.serializeToString(expected);
+    const expected = new DOMParser().parseFromString(text.replace(/\u00a0/g, ' '), 'image/svg+xml').documentElement;
+    if (shown === null || s.serializeToString(shown) !== s.serializeToString(expected)) return false;
+    const alone = new DOMParser().parseFromString(shown.outerHTML, 'image/svg+xml');
+    return alone.getElementsByTagName('parsererror').length === 0;
   }, svg);
 }
 
@@ -193,6 +198,30 @@ test('the page selector draws each page as convert --page does, and names the do
   const single = pictures().find((p) => p.name === 'gradient.wpg');
   assert.equal(await pick(page, single.file), 'drawn');
   assert.equal(await page.isVisible('#pages'), false, 'no selector for one page');
+});
+
+test('the picture as the page\'s HTML holds it draws in librsvg as the converter\'s SVG does', async () => {
+  const render = (svgFile) => {
+    const png = svgFile.replace(/\.svg$/, '.png');
+    const run = childProcess.spawnSync(args.rsvg, [svgFile, '-o', png], { encoding: 'utf8' });
+    assert.equal(run.status, 0, `rsvg-convert ${svgFile}: ${run.stderr}`);
+    return fs.readFileSync(png);
+  };
+  // The text with a no-break space is on page 3; the gradient is an embedded bitmap.
+  for (const [name, pageNumber] of [['pages.wpg', 3], ['gradient.wpg', 0]]) {
+    const picture = pictures().find((p) => p.name === name);
+    assert.equal(await pick(page, picture.file), 'drawn');
+    if (pageNumber) {
+      await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+      await page.selectOption('#page', String(pageNumber));
+      assert.equal(await settled(page), 'drawn');
+    }
+    const cli = path.join(scratch, 'cli.svg');
+    const shown = path.join(scratch, 'page.svg');
+    fs.writeFileSync(cli, commandLine(picture, pageNumber).svg);
+    fs.writeFileSync(shown, await page.$eval('#picture svg', (svg) => svg.outerHTML));
+    assert.ok(render(cli).equals(render(shown)), `${name}: librsvg draws the page's SVG as the converter's`);
+  }
 });
 
 test('the PNG download is the picture at its size in pixels', async () => {
