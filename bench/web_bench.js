@@ -49,9 +49,10 @@ function nativeMs(picture, out) {
   return median(times);
 }
 
-// From the pick to the picture on the page (data-state "drawn", the SVG in the document), and to
-// the first frame painted after it.
+// From the pick to the SVG written by the module, to the picture on the page (data-state "drawn",
+// the SVG in the document, the facts beside it), and to the first frame painted after that.
 async function pageMs(page, picture) {
+  const converted = [];
   const drawn = [];
   const painted = [];
   for (let i = 0; i < runs; i++) {
@@ -62,16 +63,18 @@ async function pageMs(page, picture) {
     const times = await page.evaluate(() => new Promise((resolve) => {
       requestAnimationFrame(() => requestAnimationFrame(() => {
         const pick = performance.getEntriesByName('wpg-pick')[0];
+        const converted = performance.getEntriesByName('wpg-converted')[0];
         const draw = performance.getEntriesByName('wpg-draw')[0];
-        resolve({ state: document.body.dataset.state, drawn: draw ? draw.duration : NaN,
-                  painted: performance.now() - pick.startTime });
+        resolve({ state: document.body.dataset.state, converted: converted.startTime - pick.startTime,
+                  drawn: draw ? draw.duration : NaN, painted: performance.now() - pick.startTime });
       }));
     }));
     if (times.state !== 'drawn') throw new Error(`${picture}: the page did not draw it`);
+    converted.push(times.converted);
     drawn.push(times.drawn);
     painted.push(times.painted);
   }
-  return { drawn: median(drawn), painted: median(painted) };
+  return { converted: median(converted), drawn: median(drawn), painted: median(painted) };
 }
 
 (async () => {
@@ -88,14 +91,15 @@ async function pageMs(page, picture) {
     for (const [name, size] of sizes) console.log(`  ${name.padEnd(20)} ${String(size).padStart(9)} bytes`);
     console.log(`  ${'total'.padEnd(20)} ${String(total).padStart(9)} bytes (${(total / 1048576).toFixed(3)} MiB)`);
     console.log(`\nmedians of ${runs} runs:`);
-    console.log('picture                     bytes   native ms   page ms (drawn)   ratio   page ms (painted)   ratio');
+    console.log('picture                 bytes  native ms | page ms: converted  drawn  painted | ratio: drawn  painted');
     for (const picture of args.picture) {
       const native = nativeMs(picture, path.join(scratch, 'out.svg'));
       const shown = await pageMs(page, picture);
-      console.log(`${path.basename(picture).padEnd(22)} ${String(fs.statSync(picture).size).padStart(10)}` +
-                  `${native.toFixed(1).padStart(12)}${shown.drawn.toFixed(1).padStart(18)}` +
-                  `${(shown.drawn / native).toFixed(2).padStart(8)}${shown.painted.toFixed(1).padStart(20)}` +
-                  `${(shown.painted / native).toFixed(2).padStart(8)}`);
+      const ms = (v) => v.toFixed(1);
+      console.log(`${path.basename(picture).padEnd(18)} ${String(fs.statSync(picture).size).padStart(10)}` +
+                  `${ms(native).padStart(11)} | ${ms(shown.converted).padStart(18)}${ms(shown.drawn).padStart(7)}` +
+                  `${ms(shown.painted).padStart(9)} | ${(shown.drawn / native).toFixed(2).padStart(12)}` +
+                  `${(shown.painted / native).toFixed(2).padStart(9)}`);
     }
   } finally {
     await browser.close();

@@ -175,6 +175,7 @@
   // Draws page (1-based) of the shown file; false after an error, which is then on the page.
   function drawPage(page) {
     var reply = shown.converter.svg(page);
+    performance.mark('wpg-converted');
     say(el.warning, reply.status === REPLY_PARTIAL ? 'wpgconv: ' + shown.name + ': warning: ' + reply.message : '');
     if (reply.status !== REPLY_OK && reply.status !== REPLY_PARTIAL) {
       el.picture.replaceChildren();
@@ -205,7 +206,10 @@
   // Opens the picture whose bytes bytesPromise gives, under name.
   function openPicture(name, bytesPromise) {
     var mine = ++generation;
+    // The benchmark reads how long this took: from here to the SVG written (wpg-converted) and to
+    // the picture on the page (the measure wpg-draw).
     performance.clearMarks('wpg-pick');
+    performance.clearMarks('wpg-converted');
     performance.clearMeasures('wpg-draw');
     performance.mark('wpg-pick');
     clearPicture();
