@@ -160,13 +160,29 @@ test('every picture, picked in turn on one page, is drawn, described and refused
   assert.ok(all.length >= 8, 'the pictures are there');
   const mismatches = [];
   const states = { drawn: 0, error: 0 };
+  let laterPages = 0;
   for (const picture of all) {
     const state = await pick(page, picture.file);
     states[state] += 1;
-    const mismatch = await agrees(page, picture, state).catch((e) => `${picture.name}: ${e.message.split('\n')[0]}`);
+    const check = async () => {
+      const mismatch = await agrees(page, picture, state);
+      if (mismatch !== null || state !== 'drawn') return mismatch;
+      // Every further page, and no page beyond the last.
+      const pages = await page.$$eval('#page option', (options) => options.length);
+      if (commandLine(picture, pages + 1).ok) return `${picture.name}: convert draws a page ${pages + 1}`;
+      for (let n = 2; n <= pages; n++) {
+        await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+        await page.selectOption('#page', String(n));
+        const later = await agrees(page, picture, await settled(page), n);
+        if (later !== null) return `page ${n}: ${later}`;
+        laterPages += 1;
+      }
+      return null;
+    };
+    const mismatch = await check().catch((e) => `${picture.name}: ${e.message.split('\n')[0]}`);
     if (mismatch !== null) mismatches.push(mismatch);
   }
-  t.diagnostic(`${all.length} pictures: ${states.drawn} drawn, ${states.error} refused`);
+  t.diagnostic(`${all.length} pictures: ${states.drawn} drawn (and ${laterPages} later pages), ${states.error} refused`);
   assert.deepEqual(mismatches, []);
   assert.ok(states.drawn > 0 && states.error > 0, `drawn and refused files both occur: ${JSON.stringify(states)}`);
 });
