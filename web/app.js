@@ -32,14 +32,20 @@
 
   // ---- the module ----
 
+  // The module, compiled once; synchronously where the browser allows it for a module this size
+  // (so that nothing between a file's arrival and its drawing waits on the browser).
   var compiled = null;
 
   function compileModule() {
     if (compiled === null) {
-      var packed = Uint8Array.from(atob(WpgModuleGzipBase64), function (c) { return c.charCodeAt(0); });
-      var stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
-      compiled = new Response(stream).arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
-      compiled.catch(function () { compiled = null; });
+      var bytes = Uint8Array.from(atob(WpgModuleBase64), function (c) { return c.charCodeAt(0); });
+      try {
+        compiled = Promise.resolve(new WebAssembly.Module(bytes));
+      } catch (e) {
+        if (!(e instanceof RangeError)) throw e;
+        compiled = WebAssembly.compile(bytes);
+        compiled.catch(function () { compiled = null; });
+      }
     }
     return compiled;
   }
@@ -58,12 +64,18 @@
       wasi_snapshot_preview1: WpgWasi.importsFor(module, memory, function (text) { console.warn(text); }),
       page: { out_of_memory: function () { throw new OutOfMemory(); } },
     };
-    return WebAssembly.instantiate(module, imports).then(function (instance) {
+    var started = function (instance) {
       exports = instance.exports;
       var converter = new Converter(exports);
       converter.run(function (x) { x._initialize(); });
       return converter;
-    });
+    };
+    try {
+      return Promise.resolve(started(new WebAssembly.Instance(module, imports)));
+    } catch (e) {
+      if (!(e instanceof RangeError)) throw e;
+      return WebAssembly.instantiate(module, imports).then(started);
+    }
   };
 
   // Runs fn on the exports; once a call has failed the instance is not used again.
@@ -198,9 +210,16 @@
     setState('drawn');
   }
 
-  // Lets the browser paint "loading" before the module takes the thread.
+  // Lets the browser paint "loading" before the module takes the thread; a timer stands in for
+  // the frame where none comes (a hidden tab, a headless browser).
   function nextFrame() {
-    return new Promise(function (resolve) { requestAnimationFrame(function () { setTimeout(resolve, 0); }); });
+    return new Promise(function (resolve) {
+      var timer = setTimeout(resolve, 50);
+      requestAnimationFrame(function () {
+        clearTimeout(timer);
+        setTimeout(resolve, 0);
+      });
+    });
   }
 
   // Opens the picture whose bytes bytesPromise gives, under name.
@@ -216,7 +235,7 @@
     say(el.error, '');
     say(el.status, 'Reading ' + name + '…');
     setState('loading');
-    return Promise.all([bytesPromise, compileModule().then(Converter.create), nextFrame()])
+    return Promise.all([bytesPromise, Promise.resolve().then(compileModule).then(Converter.create), nextFrame()])
       .then(function (got) {
         if (mine !== generation) return;
         var converter = got[1].load(got[0]);
@@ -479,6 +498,6 @@
     openUrl(src);
   } else {
     setState('idle');
-    compileModule();  // ready before the first file
+    Promise.resolve().then(compileModule).catch(function () { /* said when a file comes */ });
   }
 })();
