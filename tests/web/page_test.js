@@ -197,6 +197,21 @@ test('after a refused file the page draws the next one', async () => {
   assert.equal(await agrees(page, good, 'drawn'), null);
 });
 
+test('a file dropped anywhere on the page is opened', async () => {
+  const picture = pictures().find((p) => p.name === 'gradient.wpg');
+  const files = await page.evaluateHandle(([base64, name]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+    return transfer;
+  }, [fs.readFileSync(picture.file).toString('base64'), picture.name]);
+  await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+  await page.dispatchEvent('header', 'dragover', { dataTransfer: files });
+  assert.equal(await page.evaluate(() => document.getElementById('drop').classList.contains('over')), true);
+  await page.dispatchEvent('header', 'drop', { dataTransfer: files });
+  assert.equal(await agrees(page, picture, await settled(page)), null);
+  assert.equal(await page.evaluate(() => document.getElementById('drop').classList.contains('over')), false);
+});
+
 test('the page selector draws each page as convert --page does, and names the downloads by page', async () => {
   const pages = pictures().find((p) => p.name === 'pages.wpg');
   assert.equal(await pick(page, pages.file), 'drawn');
@@ -287,6 +302,28 @@ test('?src opens a file of the site by a relative URL, and nothing else', async 
   assert.deepEqual(foreign, [], 'no request leaves the page\'s own site');
   const unexpected = consoleErrors.filter((e) => !/404/.test(e));
   assert.deepEqual(unexpected, [], 'no script error and no refused request (only the missing file\'s 404)');
+});
+
+test('Chromium\'s own --dump-dom on virtual time sees ?src pictures drawn, as librsvg draws the converter\'s SVG',
+     async () => {
+  const dumpDom = (url) => new Promise((resolve, reject) => {
+    const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
+    childProcess.execFile(args.chromium, ['--headless', '--no-sandbox', '--disable-gpu', `--user-data-dir=${profile}`,
+                                          '--virtual-time-budget=10000', '--dump-dom', url],
+                          { encoding: 'utf8', maxBuffer: 64 << 20, timeout: 60000 },
+                          (error, stdout) => (error ? reject(error) : resolve(stdout)));
+  });
+  for (const name of ['pages.wpg', 'gradient.wpg']) {
+    const html = await dumpDom(`${server.origin}/index.html?src=pictures/${name}`);
+    assert.match(html, /<body data-state="drawn"/, name);
+    const svg = html.match(/<svg[\s\S]*?<\/svg>/)[0];
+    const shown = path.join(scratch, 'dumped.svg');
+    const cli = path.join(scratch, 'cli.svg');
+    fs.writeFileSync(shown, svg);
+    fs.writeFileSync(cli, commandLine(pictures().find((p) => p.name === name)).svg);
+    const render = (file) => childProcess.execFileSync(args.rsvg, [file]);
+    assert.ok(render(shown).equals(render(cli)), `${name}: librsvg draws the dumped SVG as the converter's`);
+  }
 });
 
 test('opened from disk, the page draws a picked file', async () => {
