@@ -93,7 +93,7 @@
   Converter.prototype.load = function (bytes) {
     var self = this;
     this.run(function (x) {
-      var at = x.input(bytes.length);
+      var at = x.input(bytes.length) >>> 0;
       if (bytes.length !== 0) new Uint8Array(x.memory.buffer, at, bytes.length).set(bytes);
     });
     return self;
@@ -103,7 +103,8 @@
     return new TextDecoder().decode(new Uint8Array(this.exports.memory.buffer, at, size));
   };
 
-  // {status, text, message} of a reply of the module (five 32-bit words at at).
+  // {status, text, message} of a reply of the module (five 32-bit words at at). Addresses come
+  // from the module as signed 32-bit numbers; >>> 0 reads them unsigned, as they are meant.
   Converter.prototype.reply = function (at) {
     var v = new DataView(this.exports.memory.buffer);
     var word = function (i) { return v.getUint32(at + 4 * i, true); };
@@ -112,17 +113,17 @@
 
   Converter.prototype.svg = function (page) {
     var self = this;
-    return this.run(function (x) { return self.reply(x.convert_svg(page)); });
+    return this.run(function (x) { return self.reply(x.convert_svg(page) >>> 0); });
   };
 
   Converter.prototype.facts = function (name) {
     var self = this;
     return this.run(function (x) {
       var bytes = new TextEncoder().encode(name);
-      var at = x.alloc(bytes.length);
+      var at = x.alloc(bytes.length) >>> 0;
       if (at === 0) throw new OutOfMemory();
       new Uint8Array(x.memory.buffer, at, bytes.length).set(bytes);
-      var reply = self.reply(x.facts_json(at, bytes.length));
+      var reply = self.reply(x.facts_json(at, bytes.length) >>> 0);
       x.release(at);
       return reply;
     });
