@@ -1,8 +1,9 @@
 // TEMPORARY, for convert/convert.cpp only, until it guards its try block with __cpp_exceptions:
 // the module is built without exceptions (Clang then refuses a try block), and a conversion's
 // running out of memory reaches the page through the new-handler instead (wasm_main.cpp). Forced
-// in before the file, after the headers it includes, so that only the file's own code sees a try
-// block as a plain block and its handler as code that never runs.
+// in before the file: a try block becomes a plain block and its handler code that never runs. The
+// standard headers come first, so that the two words keep their meaning there; the project's
+// headers hold neither word.
 #pragma once
 
 #include <functional>
@@ -12,12 +13,6 @@
 #include <streambuf>
 #include <string>
 #include <vector>
-
-#include "convert/cairo_writer.h"
-#include "convert/convert.h"
-#include "convert/picture.h"
-#include "convert/svg_writer.h"
-#include "host/trace_recorder.h"
 
 #define try if (true)
 #define catch(exception) if (false)
