@@ -291,6 +291,9 @@ enum class VAlign { Top, Bottom, Baseline };
 HAlign HorizontalAlignment(uint16_t flags);
 VAlign VerticalAlignment(uint16_t flags);
 
+// The unit of a hairline's dash pattern, in WPG units: about an output pixel at scale 1.
+constexpr double kHairlineDashUnit = 12.5;
+
 // Dash pattern of a pen style in multiples of the pen's width, or of 12.5 units (about a pixel at
 // 96 an inch) for a hairline; empty: solid.
 std::vector<double> DashPattern(uint16_t penStyle);
@@ -314,6 +317,7 @@ OutputSize PixelSize(const Picture &picture, double scale);
 struct RenderOptions {
     double scale = 1.0;
     size_t page = 0;
+    uint64_t maxPixels = 100000000;  // of a PNG raster (--max-pixels)
 };
 
 // The pages of the picture: those of a vector picture, one for a bitmap.
