@@ -74,9 +74,14 @@ bool RasterFits(const RasterSize &size, const RenderOptions &options, std::strin
     return true;
 }
 
-std::string TooComplex(double work) {
+double PngWorkBound(const RenderOptions &options, const RasterSize &size) {
+    return kMaxPngWork + kPngWorkPerInputByte * static_cast<double>(options.inputBytes) +
+           kPngWorkPerPixel * static_cast<double>(size.width) * static_cast<double>(size.height);
+}
+
+std::string TooComplex(double work, double bound) {
     char words[160];
-    std::snprintf(words, sizeof words, "%.1f billion steps, above %.0f billion", work / 1e9, kMaxPngWork / 1e9);
+    std::snprintf(words, sizeof words, "%.1f billion steps, above %.1f billion", work / 1e9, bound / 1e9);
     return std::string("the picture is too complex to draw as a PNG (an estimated ") + words +
            "): SVG and PDF keep it as vectors";
 }
@@ -85,8 +90,9 @@ bool PngFits(const Picture &picture, const RenderOptions &options, std::string &
     const RasterSize size = PngSize(picture, options.scale);
     if (!RasterFits(size, options, error)) return false;
     const double work = PngWork(picture, options);
-    if (work > kMaxPngWork) {
-        error = TooComplex(work);
+    const double bound = PngWorkBound(options, size);
+    if (work > bound) {
+        error = TooComplex(work, bound);
         return false;
     }
     return true;
@@ -745,6 +751,7 @@ public:
             size_ = PngSize(frame_, options_.scale);
             if (!RasterFits(size_, options_, error)) return Fail(error);
             work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
+            bound_ = PngWorkBound(options_, size_);
             surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size_.width),
                                                       static_cast<int>(size_.height)));
             if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("out of memory while allocating the PNG raster");
@@ -770,7 +777,7 @@ public:
         if (!pdf_) {
             if (page != Target()) return true;
             work_ += ItemWork(window, item, size_);
-            if (work_ > kMaxPngWork) return Fail(TooComplex(work_));
+            if (work_ > bound_) return Fail(TooComplex(work_, bound_));
         } else {
             if (options_.page != 0 && page != options_.page) return true;
             if (page != open_) {
@@ -839,7 +846,7 @@ private:
     std::ostream &out_;
     Picture frame_;
     RasterSize size_;
-    double work_ = 0;
+    double work_ = 0, bound_ = 0;
     SurfacePtr surface_;
     ContextPtr cr_;
     std::unique_ptr<VectorPainter> painter_;

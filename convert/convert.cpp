@@ -85,6 +85,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         render.scale = options.scale;
         render.page = options.page;
         render.maxPixels = options.maxPixels;
+        render.inputBytes = source.Size().value_or(0);
         std::unique_ptr<vswpghost::PictureSink> writer;
         switch (options.format) {
         case Format::Svg: writer = vswpghost::NewSvgSink(render, stream); break;

@@ -318,6 +318,7 @@ struct RenderOptions {
     double scale = 1.0;
     size_t page = 0;
     uint64_t maxPixels = 100000000;  // of a PNG raster (--max-pixels)
+    uint64_t inputBytes = 0;         // of the file: the PNG work bound grows with it
 };
 
 // The pages of the picture: those of a vector picture, one for a bitmap.

@@ -1,12 +1,14 @@
 #include "convert/svg_writer.h"
 
+#include "convert/number_text.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <streambuf>
-#include <memory>
 #include <vector>
 
 namespace vswpghost {
@@ -15,19 +17,7 @@ namespace {
 
 // ---- numbers and colours ----
 
-// A number with at most two decimals, without trailing zeros; independent of the locale.
-std::string Num(double v) {
-    if (!std::isfinite(v)) v = 0;
-    if (std::fabs(v) < 0.005) return "0";
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    std::string s(buf, r.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s;
-}
+std::string Num(double v) { return NumberText(v); }
 
 std::string Hex(Rgb c) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -138,6 +128,7 @@ private:
     double X(double x) const { return x - p_->header.left; }
     double Y(double y) const { return p_->header.top - y; }
     std::string Point(double x, double y) const { return Num(X(x)) + "," + Num(Y(y)); }
+    void AppendPoint(std::string &out, double x, double y) const;
 
     void Item(const vswpghost::Item &item);
     void Text(const vswpghost::Item &item, const Attributes &a);
@@ -219,16 +210,27 @@ std::string VectorWriter::Stroke(const Attributes &a) const {
     return s;
 }
 
+void VectorWriter::AppendPoint(std::string &out, double x, double y) const {
+    AppendNumber(out, X(x));
+    out.push_back(',');
+    AppendNumber(out, Y(y));
+}
+
 std::string VectorWriter::PathData(const Outline &outline) const {
     std::string d;
     for (const Segment &s : outline.segments) {
         switch (s.kind) {
-        case SegmentKind::Move: d += "M" + Point(s.p[0].x, s.p[0].y); break;
-        case SegmentKind::Line: d += "L" + Point(s.p[0].x, s.p[0].y); break;
+        case SegmentKind::Move: d += 'M', AppendPoint(d, s.p[0].x, s.p[0].y); break;
+        case SegmentKind::Line: d += 'L', AppendPoint(d, s.p[0].x, s.p[0].y); break;
         case SegmentKind::Cubic:
-            d += "C" + Point(s.p[0].x, s.p[0].y) + " " + Point(s.p[1].x, s.p[1].y) + " " + Point(s.p[2].x, s.p[2].y);
+            d += 'C';
+            AppendPoint(d, s.p[0].x, s.p[0].y);
+            d += ' ';
+            AppendPoint(d, s.p[1].x, s.p[1].y);
+            d += ' ';
+            AppendPoint(d, s.p[2].x, s.p[2].y);
             break;
-        case SegmentKind::Close: d += "Z"; break;
+        case SegmentKind::Close: d += 'Z'; break;
         }
     }
     return d;
@@ -236,10 +238,11 @@ std::string VectorWriter::PathData(const Outline &outline) const {
 
 std::string VectorWriter::Points(const vswpghost::Item &item) const {
     std::string s;
+    s.reserve(size_t{item.count} * 10);
     for (uint32_t i = 0; i < item.count; ++i) {
         const VobjPoint &pt = p_->points[item.first + i];
         if (i) s += ' ';
-        s += Point(pt.x, pt.y);
+        AppendPoint(s, pt.x, pt.y);
     }
     return s;
 }
