@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
+#include "convert/interpreter.h"
 #include "convert/picture.h"
 
 namespace vswpghost {
@@ -38,6 +40,9 @@ RasterSize PngSize(const Picture &picture, double scale);
 // crossings few.
 double PngWork(const Picture &picture, const RenderOptions &options);
 
+// The part of that estimate one item (of window) costs on a raster of size.
+double ItemWork(const VectorPicture &window, const Item &item, const RasterSize &size);
+
 // The bound of that estimate: twenty seconds of drawing at most. A hostile picture of many large
 // items or a fill of tens of thousands of crossing edges goes above it; SVG and PDF are not
 // bounded by it, since they do not rasterise.
@@ -51,5 +56,10 @@ bool PngFits(const Picture &picture, const RenderOptions &options, std::string &
 // the bounds, a page that does not exist, a Cairo failure).
 bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);
 bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);
+
+// A PNG of page options.page, or a PDF of every page (or of page options.page), drawn into out as
+// the interpreter passes the items on. Null in a build without Cairo.
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &out);
+std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostream &out);
 
 }  // namespace vswpghost

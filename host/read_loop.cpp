@@ -22,6 +22,8 @@ struct LoopState {
     ReadListener &listener;
     BreakPolicy policy;
     bool swapping = false;  // a resume swap: calls go to OnSwapCall only
+    bool asOneCall = false;
+    bool callOpening = false;  // no output call yet in this read call, and it is not the first
     bool stopped = false;   // the listener asked to stop
 
     int32_t sectionKind = 0;
@@ -63,6 +65,7 @@ int32_t OnBreakCall(int32_t code, int32_t, uint32_t user1, uint32_t user2) {
         s->listener.OnSwapCall(SO_BREAK);
         return answer;
     }
+    s->callOpening = false;
     if (s->sectionKind == SO_SECTION_BITMAP) {
         if (code == SO_BREAK_END) s->bitmapEnded = true;
     } else if (code == SO_BREAK_END) {
@@ -138,6 +141,8 @@ template <int Id>
 int32_t OnDrawCall(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2) {
     LoopState *s = From(user1, user2);
     if (s->swapping) return s->listener.OnSwapCall(Id), 0;
+    const bool opening = std::exchange(s->callOpening, false);
+    if (opening && Id == SO_DRAW_ATTR && code == VATTR_MODE) return 0;
     if (Id == SO_DRAW_OBJECT)
         s->listener.OnDrawObject(code, size, payload);
     else
@@ -241,12 +246,22 @@ std::string ReadFailure(const ReadOutcome &outcome) {
     return {};
 }
 
+std::string TruncationWarning(const ReadOutcome &outcome) {
+    const std::string words = "the file ends before the picture does";
+    if (outcome.sectionKind == SO_SECTION_BITMAP)
+        return words + ": " + WithThousands(outcome.linesFromFile) + " of " + WithThousands(outcome.linesAnnounced) +
+               " lines";
+    if (outcome.objectBeyondEnd) return words + ": the last object reaches past the end of the data and is left out";
+    return words + ": no end record follows the last object";
+}
+
 ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOptions &options,
                         ReadListener &listener) {
     ReadOutcome out;
     out.fileType = options.fileType;
     out.maxReadCalls = options.maxReadCalls;
     LoopState state(listener, options.policy);
+    state.asOneCall = options.asOneCall;
     ActiveScope active(&state);
     Stream stream(rtns);
     const std::optional<uint64_t> size = options.trackEnd ? source.Size() : std::nullopt;
@@ -286,11 +301,17 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
     if (state.gaveUp) return finish(ReadEnd::GaveUp);
 
     const bool bitmap = state.sectionKind == SO_SECTION_BITMAP;
+    if (bitmap && state.haveBitmapHeader) {
+        uint16_t height = 0;
+        std::memcpy(&height, state.bitmapHeader + 6, 2);
+        out.linesAnnounced = height;
+    }
     std::vector<SaveData> marks;  // Rewind: the point after the section and after each read call
     if (options.policy == BreakPolicy::Rewind) marks.push_back(stream.Save());
     for (;;) {
         if (state.Stopping()) return finish(ReadEnd::Stopped);
         if (out.readCalls >= options.maxReadCalls) return finish(ReadEnd::ReadLimit);
+        state.callOpening = state.asOneCall && out.readCalls != 0;
         ++out.readCalls;
         const int32_t read = stream.Read();
         out.lastRead = read;
@@ -307,6 +328,7 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
         listener.OnRead(read, beyond);
         if (beyond) {
             out.truncated = true;
+            out.objectBeyondEnd = !bitmap;
             if (bitmap) return finish(ReadEnd::Ended);
         } else if (bitmap) {
             ++out.linesFromFile;

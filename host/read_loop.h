@@ -41,6 +41,10 @@ struct ReadOptions {
     // break, to tell what was read from beyond the end of the data. Needs a source that knows
     // its size; answered by ReadListener::OnRead.
     bool trackEnd = false;
+    // Pass calls on as one read call of the whole picture would make them: every read call opens
+    // with VATTR_MODE 1, so a picture read in pieces would otherwise hear the mode fall back to 1
+    // before each piece, and draw differently depending on how it was read.
+    bool asOneCall = false;
 };
 
 // How reading ended.
@@ -69,12 +73,17 @@ struct ReadOutcome {
     // last end record (or with no end record at all).
     bool truncated = false;
     uint32_t linesFromFile = 0;  // bitmaps: scan lines wholly within the data
+    uint32_t linesAnnounced = 0; // bitmaps: the height of the bitmap header
+    bool objectBeyondEnd = false;  // vector pictures: an object reached past the end of the data
     std::string hostError;       // what failed, for HostError
 };
 
 // One line, without a newline, for an outcome other than Ended: the words every host of ours
 // prints ("no picture found: ...", "the picture does not end within 1,000,000 read calls").
 std::string ReadFailure(const ReadOutcome &outcome);
+
+// The warning for a truncated picture: "the file ends before the picture does: 812 of 2000 lines".
+std::string TruncationWarning(const ReadOutcome &outcome);
 
 // The words for a negative result of VwStreamOpen.
 std::string OpenRefusal(int32_t result, int32_t fileType);
