@@ -6,15 +6,16 @@
 # The options of each command, and those of them that take a value.
 _wpgconv_options() {
     case $1 in
-    convert) echo "-o -r -j --format --scale --dpi --page --type --report --update --shard" \
-        "--timeout --strict -h --help" ;;
+    convert) echo "-o -r -j --format --scale --dpi --page --type --strict --max-output" \
+        "--max-pixels --report --update --shard --timeout -h --help" ;;
     info) echo "--json --type -h --help" ;;
     trace) echo "--type --stop --resume -h --help" ;;
     esac
 }
 _wpgconv_takes_value() {
     case $1 in
-    -o | -j | --format | --scale | --dpi | --page | --type | --report | --shard | --timeout) return 0 ;;
+    -o | -j | --format | --scale | --dpi | --page | --type | --max-output | --max-pixels | \
+        --report | --shard | --timeout) return 0 ;;
     esac
     return 1
 }
