@@ -6,7 +6,10 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/wpgconv.bash
 
 find_program(VSWPG_HELP2MAN help2man)
 if(NOT VSWPG_HELP2MAN)
+  # The target stays, so that `make install` builds it either way, and says what is missing.
   message(STATUS "help2man not found (Debian: help2man): no manual page for wpgconv")
+  add_custom_target(wpgconv_manual
+    COMMAND ${CMAKE_COMMAND} -E echo "help2man was not found: wpgconv has no manual page" VERBATIM)
   return()
 endif()
 
