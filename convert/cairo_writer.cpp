@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <numbers>
 #include <ostream>
@@ -513,9 +514,141 @@ bool Drawn(cairo_t *cr, std::string &error) {
 
 }  // namespace
 
+namespace {
+
+// Text is laid out at this size, unhinted, and scaled into place: the font engine takes it at any
+// height, and the layout is the same whatever the output's scale.
+constexpr double kLayoutSize = 1000;
+
+// The faces of text laid out as shapes, one scaled font per family and weight, kept for the
+// process until ReleaseCairoCaches.
+class LayoutFaces {
+public:
+    ~LayoutFaces() { Release(); }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto &[key, font] : fonts_) cairo_scaled_font_destroy(font);
+        fonts_.clear();
+    }
+    cairo_scaled_font_t *Get(const char *family, bool bold) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string key = std::string(family) + (bold ? "/bold" : "");
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second;
+        cairo_font_face_t *face = cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL,
+                                                             bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_matrix_t size, identity;
+        cairo_matrix_init_scale(&size, kLayoutSize, kLayoutSize);
+        cairo_matrix_init_identity(&identity);
+        cairo_font_options_t *options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_scaled_font_t *font = cairo_scaled_font_create(face, &size, &identity, options);
+        cairo_font_options_destroy(options);
+        cairo_font_face_destroy(face);
+        return fonts_.emplace(key, font).first->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, cairo_scaled_font_t *> fonts_;
+};
+
+LayoutFaces &TheLayoutFaces() {
+    static LayoutFaces *faces = new LayoutFaces;  // never destroyed: Cairo may be gone at exit
+    return *faces;
+}
+
+cairo_scaled_font_t *LayoutFace(const char *family, bool bold) { return TheLayoutFaces().Get(family, bold); }
+
+void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
+    if (path->status != CAIRO_STATUS_SUCCESS) return;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t *d = &path->data[i];
+        Segment seg;
+        switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO: seg = {SegmentKind::Move, {{d[1].point.x, d[1].point.y}, {}, {}}}; break;
+        case CAIRO_PATH_LINE_TO: seg = {SegmentKind::Line, {{d[1].point.x, d[1].point.y}, {}, {}}}; break;
+        case CAIRO_PATH_CURVE_TO:
+            seg = {SegmentKind::Cubic, {{d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y}}};
+            break;
+        case CAIRO_PATH_CLOSE_PATH: seg = {SegmentKind::Close, {}}; break;
+        }
+        out.push_back(seg);
+    }
+}
+
+}  // namespace
+
+bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run) {
+    run = GlyphRun();
+    const std::string text = TextUtf8(window, item);
+    if (text.empty()) return false;
+    const Attributes &a = window.states[item.state];
+    const Font &f = a.font;
+    run.family = GenericFamily(f.family);
+    run.bold = f.weight >= 600;
+    cairo_scaled_font_t *font = LayoutFace(run.family, run.bold);
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
+    // Layout space (y down) to WPG units: the rotation in force, the text's place and angle.
+    const double height = TextHeight(f);
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    const Rotation &r = a.rotation;
+    if (r.active && r.angle % 3600 != 0) {
+        cairo_matrix_translate(&m, r.centerX, r.centerY);
+        cairo_matrix_rotate(&m, r.angle / 10.0 * kPi / 180);
+        cairo_matrix_translate(&m, -r.centerX, -r.centerY);
+    }
+    cairo_matrix_translate(&m, item.x1, item.y1);
+    cairo_matrix_rotate(&m, f.angle / 10.0 * kPi / 180);
+    cairo_matrix_scale(&m, height / kLayoutSize, -height / kLayoutSize);
+    run.matrix[0] = m.xx, run.matrix[1] = m.yx, run.matrix[2] = m.xy, run.matrix[3] = m.yy;
+    run.matrix[4] = m.x0, run.matrix[5] = m.y0;
+
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(font, &fe);
+    cairo_text_extents_t te;
+    cairo_scaled_font_text_extents(font, text.c_str(), &te);
+    double dx = 0, dy = 0;
+    switch (HorizontalAlignment(item.alignment)) {
+    case HAlign::Left: break;
+    case HAlign::Centre: dx = -te.x_advance / 2; break;
+    case HAlign::Right: dx = -te.x_advance; break;
+    }
+    switch (VerticalAlignment(item.alignment)) {
+    case VAlign::Top: dy = fe.ascent; break;
+    case VAlign::Bottom: dy = -fe.descent; break;
+    case VAlign::Baseline: break;
+    }
+    cairo_glyph_t *glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, dx, dy, text.c_str(), static_cast<int>(text.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+        return false;
+    for (int i = 0; i < count; ++i) run.glyphs.push_back({glyphs[i].index, {glyphs[i].x, glyphs[i].y}});
+    cairo_glyph_free(glyphs);
+    return !run.glyphs.empty();
+}
+
+std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long index) {
+    std::vector<Segment> out;
+    cairo_scaled_font_t *font = LayoutFace(family, bold);
+    SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
+    ContextPtr cr(cairo_create(scratch.get()));
+    cairo_set_scaled_font(cr.get(), font);
+    const cairo_glyph_t glyph = {index, 0, 0};
+    cairo_glyph_path(cr.get(), &glyph, 1);
+    cairo_path_t *path = cairo_copy_path(cr.get());
+    AppendPath(out, path);
+    cairo_path_destroy(path);
+    return out;
+}
+
 bool CairoAvailable() { return true; }
 
 void ReleaseCairoCaches() {
+    TheLayoutFaces().Release();
     cairo_debug_reset_static_data();
 #if VSWPG_HAVE_FONTCONFIG
     FcFini();
@@ -727,6 +860,8 @@ std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostre
 #else  // no Cairo in this build
 
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &) { return nullptr; }
+bool TextGlyphs(const VectorPicture &, const Item &, GlyphRun &) { return false; }
+std::vector<Segment> GlyphOutline(const char *, bool, unsigned long) { return {}; }
 std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &, std::ostream &) { return nullptr; }
 
 bool CairoAvailable() { return false; }

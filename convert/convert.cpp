@@ -8,6 +8,7 @@
 
 #include "convert/cairo_writer.h"
 #include "convert/interpreter.h"
+#include "convert/pdf_writer.h"
 #include "convert/picture.h"
 #include "convert/svg_writer.h"
 #include "host/trace_recorder.h"
@@ -88,7 +89,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         switch (options.format) {
         case Format::Svg: writer = vswpghost::NewSvgSink(render, stream); break;
         case Format::Png: writer = vswpghost::NewPngSink(render, stream); break;
-        case Format::Pdf: writer = vswpghost::NewPdfSink(render, stream); break;
+        case Format::Pdf: writer = vswpghost::NewPdfWriter(render, out); break;
         }
         const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer);
         stream.flush();
