@@ -190,11 +190,8 @@ namespace {
 
 // The page to draw for a one-page format, or an error.
 bool CheckPage(const Picture &picture, size_t page, std::string &error) {
-    const size_t pages = PageCount(picture);
-    if (page <= pages) return true;
-    error = "page " + std::to_string(page) + " does not exist (the picture has " + std::to_string(pages) +
-            (pages == 1 ? " page)" : " pages)");
-    return false;
+    error = MissingPage(page, PageCount(picture), picture.kind == PictureKind::Bitmap);
+    return error.empty();
 }
 
 bool CheckPicture(const Picture &picture, const RenderOptions &options, std::string &error) {
@@ -291,7 +288,7 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     // for every tile); into a PDF a recording, so that the hatch stays vector. The lines alone:
     // an opaque hatch fills its background beneath them first, so that no seam of the tiles lets
     // what lies beneath show through.
-    const double s = kHatchSpacing, half = s / 2;
+    const double s = kHatchSpacing;
     SurfacePtr tile;
     double k = 1;  // tile units per WPG unit
     if (raster_) {
@@ -306,22 +303,9 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     cairo_matrix_t m;
     cairo_matrix_init(&m, k, 0, 0, -k, 0, k * s);
     cairo_set_matrix(t.get(), &m);
-    auto line = [&](double x1, double y1, double x2, double y2) {
-        cairo_move_to(t.get(), x1, y1);
-        cairo_line_to(t.get(), x2, y2);
-    };
-    if (kind == kHatchHorizontal || kind == kHatchCross) line(0, half, s, half);
-    if (kind == kHatchVertical || kind == kHatchCross) line(half, 0, half, s);
-    // "/" rises to the right, with y up; the neighbouring tiles' pieces cover the corners.
-    if (kind == kHatchForward || kind == kHatchDiagonalCross) {
-        line(0, 0, s, s);
-        line(-half, half, half, s + half);
-        line(half, -half, s + half, half);
-    }
-    if (kind == kHatchBackward || kind == kHatchDiagonalCross) {
-        line(0, s, s, 0);
-        line(-half, half, half, -half);
-        line(half, s + half, s + half, half);
+    for (const HatchLine &l : HatchCellLines(kind)) {
+        cairo_move_to(t.get(), l.from.x, l.from.y);
+        cairo_line_to(t.get(), l.to.x, l.to.y);
     }
     SetColor(t.get(), color);
     cairo_set_line_width(t.get(), kHatchLineWidth);
@@ -329,7 +313,9 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     t.reset();
     PatternPtr pattern(cairo_pattern_create_for_surface(tile.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_matrix(pattern.get(), &m);  // user space to tile space
+    // User space to tile space, the lattice's origin at the frame's top-left corner.
+    cairo_matrix_translate(&m, -p_->header.left, -p_->header.top);
+    cairo_pattern_set_matrix(pattern.get(), &m);
     cairo_pattern_t *raw = pattern.get();
     hatches_.emplace(key, std::move(pattern));
     return raw;
@@ -807,10 +793,7 @@ public:
             if (!(pdf_ ? WritePdf(frame_, options, out_, error) : WritePng(frame_, options, out_, error))) return Fail(error);
             return true;
         }
-        const size_t count = std::max<size_t>(pages, 1);
-        if (options_.page > count)
-            return Fail("page " + std::to_string(options_.page) + " does not exist (the picture has " +
-                        std::to_string(count) + (count == 1 ? " page)" : " pages)"));
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
         if (open_ == 0) painter_->BeginPage();  // a picture without items: one empty page
         painter_->EndPage();
         if (pdf_) cairo_show_page(cr_.get());

@@ -165,16 +165,20 @@ std::string VectorWriter::Pattern(const Brush &brush, bool opaque) {
     std::string id = "hatch" + std::to_string(kind) + "-" + Hex(color).substr(1);
     if (opaque) id += "-on-" + Hex(background).substr(1);
     if (patterns_.insert(id).second) {
-        const std::string s = Num(kHatchSpacing), h = Num(kHatchSpacing / 2), t = Num(kHatchSpacing * 1.5);
-        // Lines in page space (y down): "/" rises to the right. Diagonals get the neighbouring
-        // tiles' pieces too, so that the corners of the tile are covered.
+        // The pattern tiles from the user space's origin, the frame's top-left corner, with y
+        // down: a cell's point (x, y) lies at (x, s - y) of the tile below the lattice's origin.
+        const std::string s = Num(kHatchSpacing);
         std::string d;
-        if (kind == kHatchHorizontal || kind == kHatchCross) d += "M0 " + h + "H" + s;
-        if (kind == kHatchVertical || kind == kHatchCross) d += "M" + h + " 0V" + s;
-        if (kind == kHatchForward || kind == kHatchDiagonalCross)
-            d += "M0 " + s + "L" + s + " 0M-" + h + " " + h + "L" + h + " -" + h + "M" + h + " " + t + "L" + t + " " + h;
-        if (kind == kHatchBackward || kind == kHatchDiagonalCross)
-            d += "M0 0L" + s + " " + s + "M-" + h + " " + h + "L" + h + " " + t + "M" + h + " -" + h + "L" + t + " " + h;
+        for (const HatchLine &l : HatchCellLines(kind)) {
+            d += 'M';
+            AppendNumber(d, l.from.x);
+            d += ' ';
+            AppendNumber(d, kHatchSpacing - l.from.y);
+            d += 'L';
+            AppendNumber(d, l.to.x);
+            d += ' ';
+            AppendNumber(d, kHatchSpacing - l.to.y);
+        }
         out_ << "<defs><pattern id=\"" << id << "\" patternUnits=\"userSpaceOnUse\" width=\"" << s << "\" height=\""
              << s << "\">";
         if (opaque) out_ << "<rect width=\"" << s << "\" height=\"" << s << "\" fill=\"" << Hex(background) << "\"/>";
@@ -425,13 +429,8 @@ void WritePngRgb(std::ostream &out, uint32_t width, uint32_t height,
 bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error) {
     switch (picture.kind) {
     case PictureKind::Vector: {
-        const size_t pages = picture.vector.pages.size();
         const size_t page = options.page == 0 ? 1 : options.page;
-        if (page > pages) {
-            error = "page " + std::to_string(page) + " does not exist (the picture has " + std::to_string(pages) +
-                    (pages == 1 ? " page)" : " pages)");
-            return false;
-        }
+        if (error = MissingPage(page, picture.vector.pages.size()); !error.empty()) return false;
         VectorWriter writer(picture.vector, out);
         writer.Begin(PixelSize(picture, options.scale));
         for (const Item &item : picture.vector.pages[page - 1].items) writer.Item(picture.vector, item);
@@ -439,10 +438,7 @@ bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream
         break;
     }
     case PictureKind::Bitmap:
-        if (options.page > 1) {
-            error = "page " + std::to_string(options.page) + " does not exist (a bitmap has 1 page)";
-            return false;
-        }
+        if (error = MissingPage(options.page, 1, true); !error.empty()) return false;
         if (!BitmapDepthSupported(picture.bitmap.header.bitsPerPixel)) {
             error = "bitmaps of " + std::to_string(picture.bitmap.header.bitsPerPixel) + " bits per pixel are not converted";
             return false;
@@ -486,14 +482,11 @@ public:
     }
     bool End(size_t pages) override {
         if (frame_.kind == PictureKind::Bitmap) {
-            if (options_.page > 1) return Fail("page " + std::to_string(options_.page) + " does not exist (a bitmap has 1 page)");
+            if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty()) return Fail(missing);
             BitmapDocument(frame_.bitmap, options_.scale, out_);
             return Good();
         }
-        const size_t count = std::max<size_t>(pages, 1);
-        if (Target() > count)
-            return Fail("page " + std::to_string(Target()) + " does not exist (the picture has " + std::to_string(count) +
-                        (count == 1 ? " page)" : " pages)"));
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
         writer_->End();
         return Good();
     }
