@@ -92,7 +92,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         case Format::Png: writer = vswpghost::NewPngSink(render, stream); break;
         case Format::Pdf: writer = vswpghost::NewPdfWriter(render, out); break;
         }
-        const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer);
+        const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer, 0, options.progress);
         stream.flush();
         if (!out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
         if (read.status != vswpghost::ReadStatus::Ok) {
