@@ -73,7 +73,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
                         true);
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         vswpghost::Picture picture;
-        const vswpghost::ReadResult read = vswpghost::ReadPicture(rtns, source, type, picture);
+        const vswpghost::ReadResult read = vswpghost::ReadPictureModel(rtns, source, type, picture);
         if (read.status != vswpghost::ReadStatus::Ok) return Fail(ConvertStatus::Refused, read.error);
 
         vswpghost::RenderOptions render;

@@ -385,7 +385,7 @@ std::string OpenReason(int32_t result, int32_t fileType) {
 
 }  // namespace
 
-ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
+ReadResult ReadPictureModel(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
                        const PictureLimits &limits) {
     picture = Picture();
     ReadResult result;

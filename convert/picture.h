@@ -233,7 +233,7 @@ struct ReadResult {
 // Opens the file of source with fileType through the entry table, announces the section and reads
 // it to its end into picture, answering 0 to every break (each picture in one read call, unless a
 // limit makes the host stop early).
-ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
+ReadResult ReadPictureModel(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
                        const PictureLimits &limits = {});
 
 // ---- colours ----
