@@ -68,7 +68,8 @@ private:
 void ReadFields(BlockBytes &bytes, uint64_t body, BitmapRecordInfo &info) {
     uint16_t w[kBoxWords + kBitmapFieldWords] = {};
     const uint32_t box = info.type == kPlacedBitmapRecordType ? kBoxWords : 0;
-    for (uint32_t i = 0; i < box + kBitmapFieldWords; ++i) bytes.Word(body + 2 * i, w[i]);
+    bool inFile = true;
+    for (uint32_t i = 0; i < box + kBitmapFieldWords; ++i) inFile = bytes.Word(body + 2 * i, w[i]) && inFile;
     if (box != 0) {
         info.angle = static_cast<int16_t>(w[0]);
         info.left = static_cast<int16_t>(w[1]);
@@ -81,7 +82,7 @@ void ReadFields(BlockBytes &bytes, uint64_t body, BitmapRecordInfo &info) {
     info.depth = w[box + 2];
     info.xResolution = w[box + 3];
     info.yResolution = w[box + 4];
-    info.fieldsInRecord = info.length >= 2 * (box + kBitmapFieldWords);
+    info.fieldsInRecord = inFile && info.length >= 2 * (box + kBitmapFieldWords);
 }
 
 RecordScan Walk(BlockFile *file, int32_t fileType, const RecordScanLimits &limits) {

@@ -47,8 +47,8 @@ struct BitmapRecordInfo {
     // Both types.
     uint16_t width = 0, height = 0, depth = 0;
     uint16_t xResolution = 0, yResolution = 0;
-    // Whether the record's length covers the fields above. When it does not, the fields were read
-    // on past the record (and bytes past the file's end as 0xFF), as the filter reads them.
+    // Whether the record's length and the file both hold the fields above. When not, the fields
+    // were read on past the record, and bytes past the file's end as 0xFF, as the filter reads them.
     bool fieldsInRecord = false;
 };
 

@@ -168,8 +168,9 @@ TEST(RecordScan, HostileFramingEndsTheWalkCleanly) {
     const RecordScan cut = Scan(cases[7].file);
     ASSERT_EQ(cut.bitmaps.size(), 1u);
     EXPECT_FALSE(cut.bitmaps[0].fieldsInRecord);
-    EXPECT_EQ(cut.bitmaps[0].width, 0x0204);
-    EXPECT_EQ(cut.bitmaps[0].height, 0xFFFF);
+    EXPECT_EQ(cut.bitmaps[0].width, 4);
+    EXPECT_EQ(cut.bitmaps[0].height, 0xFF02);
+    EXPECT_EQ(cut.bitmaps[0].depth, 0xFFFF);
 }
 
 TEST(RecordScan, LimitsBoundTheWalk) {
@@ -268,7 +269,13 @@ struct Announced {
     int32_t openResult = 0, sectionResult = 0, kind = 0;
     WpgBitmapHeader header{};
     std::vector<std::vector<uint8_t>> lines;
+    bool ended = false;  // the break that ends the picture came
 };
+
+int32_t OnBreak(int32_t code, int32_t, uint32_t u1, uint32_t u2) {
+    if (code == SO_BREAK_END) vswpghost::JoinPointer<Announced>(u1, u2)->ended = true;
+    return 0;
+}
 
 int32_t OnSectionKind(int32_t kind, uint32_t u1, uint32_t u2) {
     vswpghost::JoinPointer<Announced>(u1, u2)->kind = kind;
@@ -294,12 +301,13 @@ Announced ReadView(vswpghost::FileSource &source) {
         stream.SetRoutine(SO_SECTION_KIND, reinterpret_cast<SoRtn>(&OnSectionKind));
         stream.SetRoutine(SO_BITMAP_HEADER, reinterpret_cast<SoRtn>(&OnBitmapHeader));
         stream.SetRoutine(SO_SCAN_LINE, reinterpret_cast<SoRtn>(&OnScanLine));
+        stream.SetRoutine(SO_BREAK, reinterpret_cast<SoRtn>(&OnBreak));
         stream.SetUserPointer(&a);
         a.openResult = stream.Open(VW_TYPE_WPG_DATA);
         if (a.openResult == 0) {
             a.sectionResult = stream.Section();
-            // A bitmap picture is read in one call: every break is answered 0.
-            if (a.sectionResult == 0 && a.kind == 4) stream.Read();
+            // Every break is answered 0; a few calls at most, in case a read call ends early.
+            for (int call = 0; call < 4 && a.sectionResult == 0 && a.kind == 4 && !a.ended; ++call) stream.Read();
         }
         stream.End();
     }
@@ -321,6 +329,7 @@ TEST(ViewSource, TheFilterReadsABitmapOfAVectorPictureAsAPictureOfItsOwn) {
         EXPECT_EQ(a.header.width, info.width);
         EXPECT_EQ(a.header.height, info.height);
         EXPECT_EQ(a.header.bitsPerPixel, 8);
+        EXPECT_TRUE(a.ended);
         EXPECT_EQ(a.lines, (std::vector<std::vector<uint8_t>>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
     }
 }
