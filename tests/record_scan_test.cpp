@@ -186,6 +186,29 @@ TEST(RecordScan, LimitsBoundTheWalk) {
     EXPECT_EQ(fewRecords.bitmaps.size(), 10u);
 }
 
+// Arbitrary bytes: every walk ends, each record costing at least its two header bytes, and every
+// bitmap found lies inside the file.
+TEST(RecordScan, ArbitraryBytesAreWalkedInBoundedSteps) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    for (int file = 0; file < 200; ++file) {
+        Bytes bytes(16 + file * 37);
+        for (uint8_t &b : bytes) b = next();
+        // Small lengths and bitmap types now and then, so that walks go on for a while.
+        for (size_t i = 16; i + 1 < bytes.size(); i += 7) {
+            if (bytes[i] % 3 == 0) bytes[i] = bytes[i] % 2 ? 11 : 20;
+            bytes[i + 1] %= 40;
+        }
+        bytes[4] = 16, bytes[5] = bytes[6] = bytes[7] = 0;
+        const RecordScan scan = Scan(bytes);
+        EXPECT_LE(scan.records, bytes.size() / 2) << file;
+        for (const BitmapRecordInfo &b : scan.bitmaps) EXPECT_LT(b.offset, bytes.size()) << file;
+    }
+}
+
 // A source whose files fail every read.
 class FailingSource : public vswpghost::FileSource {
 public:
