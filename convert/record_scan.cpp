@@ -34,8 +34,11 @@ public:
     // A little-endian 16-bit word; bytes past the file's end read as 0xFF, as the filter reads
     // them. False when a byte was missing.
     bool Word(uint64_t position, uint16_t &word) {
+        // Both bytes are read, so that a missing high byte still leaves 0xFF there.
         uint8_t low = 0xFF, high = 0xFF;
-        const bool whole = At(position, low) & At(position + 1, high);
+        const bool first = At(position, low);
+        const bool second = At(position + 1, high);
+        const bool whole = first && second;
         word = static_cast<uint16_t>(low | high << 8);
         return whole;
     }
