@@ -10,6 +10,9 @@ find_package(PkgConfig QUIET)
 if(PKG_CONFIG_FOUND)
   pkg_check_modules(RENDER_CAIRO IMPORTED_TARGET cairo)
 endif()
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(RENDER_FONTCONFIG IMPORTED_TARGET fontconfig)
+endif()
 if(NOT RENDER_CAIRO_FOUND)
   message(STATUS "Cairo not found: no render-level tests")
   return()
@@ -21,6 +24,14 @@ target_compile_features(render_fixtures PRIVATE cxx_std_20)
 add_executable(render_compare render/render_compare.cpp)
 target_link_libraries(render_compare PRIVATE PkgConfig::RENDER_CAIRO)
 target_compile_features(render_compare PRIVATE cxx_std_20)
+
+# The converter's faces against the fonts installed here (convert/font_metrics.h).
+if(RENDER_FONTCONFIG_FOUND)
+  add_executable(render_font_check render/render_font_check.cpp)
+  target_link_libraries(render_font_check PRIVATE vswpg_convert PkgConfig::RENDER_CAIRO PkgConfig::RENDER_FONTCONFIG)
+  add_test(NAME render.font_metrics COMMAND render_font_check)
+  set_tests_properties(render.font_metrics PROPERTIES LABELS render SKIP_RETURN_CODE 77)
+endif()
 
 # NAME or NAME@SCALE: the picture of render_fixtures, converted at that scale (default 1).
 set(VSWPG_RENDER_FIXTURES
