@@ -49,11 +49,13 @@ chromium)
 img { display: block; }</style></head>
 <body><img src="picture.svg" width="$width" height="$height"></body></html>
 HTML
-    # The sandbox needs user namespaces, which root does not get; other users keep it.
+    # The sandbox needs user namespaces, which root does not get; other users keep it. The
+    # virtual time budget holds the screenshot back until the page and its image have loaded.
     sandbox=
     [ "$(id -u)" != 0 ] || sandbox=--no-sandbox
     chromium --headless $sandbox --disable-gpu --no-first-run --disable-background-networking \
         --disable-component-update --disable-sync --hide-scrollbars --force-device-scale-factor=1 \
+        --virtual-time-budget=5000 \
         --user-data-dir="$dir/profile" --window-size="$width,$height" \
         --screenshot="$dir/drawn.png" "file://$dir/page.html" >chromium.log 2>&1 || {
         cat chromium.log
