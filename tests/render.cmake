@@ -59,3 +59,12 @@ foreach(entry ${VSWPG_RENDER_FIXTURES})
       LABELS render SKIP_RETURN_CODE 77 TIMEOUT 120)
   endforeach()
 endforeach()
+
+# Our PNG shows the bitmaps of a vector picture where they belong (tests/render/probes.txt).
+foreach(fixture bitmap_in_vector_11 bitmap_in_vector_20)
+  add_test(NAME render.${fixture}.placed
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
+      $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
+      ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${fixture} 1 placed)
+  set_tests_properties(render.${fixture}.placed PROPERTIES LABELS render TIMEOUT 60)
+endforeach()

@@ -7,6 +7,9 @@
 # TOOLS_DIR holds render_fixtures and render_compare. RENDERER: librsvg (the SVG by rsvg-convert),
 # chromium (the SVG by headless Chromium, in a page that shows it at its exact pixel size) or pdf
 # (the PDF by pdftoppm). The limits: 1 % of pixels for librsvg, 2 % for Chromium and PDF.
+# RENDERER placed checks our PNG itself instead: the pixels that probes.txt (beside this script)
+# names for the fixture must have their colours, so that what every renderer is compared with
+# shows the fixture's bitmaps where they belong.
 #
 # A check listed in EXPECTED_FAILURES ("FIXTURE[@SCALE] RENDERER cause") passes while it fails, and
 # fails once it passes, so that the list is cut down as the causes are mended. Exit 77 (a skip)
@@ -32,7 +35,12 @@ need() {
     exit 77
 }
 
+status=0
 case $renderer in
+placed)
+    probes=$(awk -v key="$name" '$1 == key { $1 = ""; print }' "$(dirname "$expected")/probes.txt")
+    "$tools/render_compare" --probe reference.png $probes || status=$?
+    ;;
 librsvg)
     limit=1
     need rsvg-convert
@@ -75,8 +83,7 @@ pdf)
     ;;
 esac
 
-status=0
-"$tools/render_compare" reference.png drawn.png "$limit" diff.png || status=$?
+[ "$renderer" = placed ] || "$tools/render_compare" reference.png drawn.png "$limit" diff.png || status=$?
 [ "$status" -le 1 ] || exit "$status"
 cause=$(awk -v key="$name" -v renderer="$renderer" \
     '$1 == key && $2 == renderer { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }' "$expected")
@@ -88,5 +95,5 @@ if [ -n "$cause" ]; then
     echo "expected failure: $cause"
     exit 0
 fi
-[ "$status" = 0 ] || echo "see $dir/diff.png (differing pixels in red)"
+[ "$status" = 0 ] || [ "$renderer" = placed ] || echo "see $dir/diff.png (differing pixels in red)"
 exit "$status"

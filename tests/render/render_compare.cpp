@@ -4,6 +4,8 @@
 //
 // Usage: render_compare REFERENCE.png OTHER.png LIMIT_PERCENT [DIFF.png]
 //        render_compare --size PICTURE.png     (prints "WIDTH HEIGHT")
+//        render_compare --probe PICTURE.png X Y RRGGBB [X Y RRGGBB ...]
+//            (whether each pixel has that colour, within a tenth; exit 1 when one has not)
 // Exit status: 0 within the limit, 1 above it or when the sizes differ, 2 when a file cannot be
 // read. DIFF.png, when given, shows the differing pixels in red over a pale copy of the reference.
 #include <cairo.h>
@@ -65,6 +67,27 @@ int main(int argc, char **argv) {
         }
         std::printf("%d %d\n", cairo_image_surface_get_width(s.get()), cairo_image_surface_get_height(s.get()));
         return 0;
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--probe") {
+        const Surface s = Load(argv[2]);
+        if (s == nullptr || (argc - 3) % 3 != 0) {
+            std::fprintf(stderr, "render_compare: cannot read %s, or probes are not X Y RRGGBB\n", argv[2]);
+            return 2;
+        }
+        const int w = cairo_image_surface_get_width(s.get()), h = cairo_image_surface_get_height(s.get());
+        int wrong = 0;
+        for (int i = 3; i + 2 < argc; i += 3) {
+            const int x = std::atoi(argv[i]), y = std::atoi(argv[i + 1]);
+            const auto want = static_cast<uint32_t>(std::strtoul(argv[i + 2], nullptr, 16));
+            const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+            const uint32_t got = inside ? Pixel(s.get(), x, y) & 0xFFFFFF : 0;
+            if (!inside || Differs(got, want)) {
+                std::printf("pixel %d, %d is %06x, not %06x\n", x, y, got, want);
+                ++wrong;
+            }
+        }
+        if (wrong == 0) std::printf("every probed pixel has its colour\n");
+        return wrong == 0 ? 0 : 1;
     }
     if (argc < 4 || argc > 5) {
         std::fprintf(stderr, "usage: render_compare REFERENCE.png OTHER.png LIMIT_PERCENT [DIFF.png]\n");
