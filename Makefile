@@ -14,7 +14,11 @@ DEMO_PACKAGES := cmake ninja-build make g++ pkg-config libcairo2-dev libspng-dev
 INSTALL_PACKAGES := $(DEMO_PACKAGES) help2man man-db bash-completion
 # Every Debian package the build, the tests, the fuzzers and the converter need. Clang's sanitizer
 # runtime is not named here: `deps` adds the one of the same version as the clang it finds.
-DEBIAN_PACKAGES := $(INSTALL_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev
+# The render-level tests draw our SVG and PDF with librsvg, headless Chromium and poppler; the
+# converter writes its text in the DejaVu faces, which every one of them then resolves alike.
+RENDER_PACKAGES := librsvg2-bin chromium poppler-utils fonts-dejavu-core
+DEBIAN_PACKAGES := $(INSTALL_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
+                   $(RENDER_PACKAGES)
 
 # Whose rights decide between installing and only naming the missing packages. Override to see
 # what another user meets: `make deps DEPS_UID=1000`. DEPS_DRY_RUN=1 prints the apt-get commands
