@@ -36,6 +36,7 @@ struct ImageDeflater::Job {
     bool hasPrev = false;
     bool final = false;
     std::vector<uint8_t> filtered;
+    std::vector<uint8_t> scratch;  // a row, for the adaptive filter choice
     std::vector<uint8_t> out;
     uint32_t adler = 1;
     bool done = false;
@@ -51,9 +52,10 @@ void Compress(ImageDeflater::Job &job, ImageDeflater::ZStream &stream, size_t ro
         const uint8_t *prev = job.hasPrev ? job.rows.data() : nullptr;
         const uint8_t *row = job.rows.data() + (job.hasPrev ? rowBytes : 0);
         job.filtered.resize(job.count * (rowBytes + 1));
+        if (settings.filter != FilterChoice::None) job.scratch.resize(rowBytes);
         for (size_t i = 0; i < job.count; ++i) {
             FilterRow(settings.filter, row, prev, rowBytes, settings.bytesPerPixel,
-                      job.filtered.data() + i * (rowBytes + 1));
+                      job.filtered.data() + i * (rowBytes + 1), job.scratch.data());
             prev = row;
             row += rowBytes;
         }

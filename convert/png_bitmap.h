@@ -30,9 +30,10 @@
 
 namespace vswpgconv {
 
-// The zlib level used when none is asked for: near the size of the library default (6) at a
-// fraction of its time (the measurements are in bench/README.md).
-constexpr int kDefaultPngCompression = 3;
+// The zlib level used when none is asked for. Level 4 is the first of zlib's lazy-matching levels:
+// smaller than 1-3 and about as fast as 3; 5 and 6 come 10-25 % closer to the library default's size
+// at 1.5-3 times the time (the measurements are in bench/README.md).
+constexpr int kDefaultPngCompression = 4;
 
 struct PngBitmapOptions {
     int compression = -1;  // 0-9; -1: kDefaultPngCompression

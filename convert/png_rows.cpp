@@ -2,87 +2,104 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace vswpgconv {
 
 namespace {
 
-inline uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-    if (pb <= pc) return static_cast<uint8_t>(b);
-    return static_cast<uint8_t>(c);
+// The Paeth predictor: of left, above and upper left, the one nearest to left + above - upper
+// left. Written with selects only, so that the compiler can keep it in vector registers.
+inline int Paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int bc = pb <= pc ? b : c;
+    return pa <= pb && pa <= pc ? a : bc;
 }
 
-// One filter over a row; prev is never null here (a zero row stands in for the first).
-void Apply(RowFilter filter, const uint8_t *row, const uint8_t *prev, size_t n, size_t bpp, uint8_t *out) {
+inline uint32_t Cost(uint8_t v) { return static_cast<uint32_t>(std::abs(static_cast<int>(static_cast<int8_t>(v)))); }
+
+// One filter over a row into out, returning the sum of the filtered bytes taken as signed values
+// (the adaptive choice's measure; computed in the same pass, so trying a filter is one pass).
+// prev is never null here (a zero row stands in for the first).
+uint64_t Apply(RowFilter filter, const uint8_t *row, const uint8_t *prev, size_t n, size_t bpp, uint8_t *out) {
     const size_t lead = bpp < n ? bpp : n;
+    uint64_t sum = 0;
     switch (filter) {
     case RowFilter::None:
-        std::memcpy(out, row, n);
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = row[i];
+            sum += Cost(out[i]);
+        }
         break;
     case RowFilter::Sub:
-        std::memcpy(out, row, lead);
-        for (size_t i = lead; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+        for (size_t i = 0; i < lead; ++i) {
+            out[i] = row[i];
+            sum += Cost(out[i]);
+        }
+        for (size_t i = lead; i < n; ++i) {
+            out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+            sum += Cost(out[i]);
+        }
         break;
     case RowFilter::Up:
-        for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - prev[i]);
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = static_cast<uint8_t>(row[i] - prev[i]);
+            sum += Cost(out[i]);
+        }
         break;
     case RowFilter::Average:
-        for (size_t i = 0; i < lead; ++i) out[i] = static_cast<uint8_t>(row[i] - (prev[i] >> 1));
+        for (size_t i = 0; i < lead; ++i) {
+            out[i] = static_cast<uint8_t>(row[i] - (prev[i] >> 1));
+            sum += Cost(out[i]);
+        }
         for (size_t i = lead; i < n; ++i) {
             out[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + prev[i]) >> 1));
+            sum += Cost(out[i]);
         }
         break;
     case RowFilter::Paeth:
-        for (size_t i = 0; i < lead; ++i) out[i] = static_cast<uint8_t>(row[i] - prev[i]);
+        for (size_t i = 0; i < lead; ++i) {
+            out[i] = static_cast<uint8_t>(row[i] - prev[i]);
+            sum += Cost(out[i]);
+        }
         for (size_t i = lead; i < n; ++i) {
             out[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - bpp], prev[i], prev[i - bpp]));
+            sum += Cost(out[i]);
         }
         break;
     }
-}
-
-uint64_t SignedSum(const uint8_t *bytes, size_t n) {
-    uint64_t sum = 0;
-    for (size_t i = 0; i < n; ++i) sum += static_cast<uint64_t>(std::abs(static_cast<int8_t>(bytes[i])));
     return sum;
 }
 
 }  // namespace
 
 void FilterRow(FilterChoice choice, const uint8_t *row, const uint8_t *prev, size_t n, size_t bpp,
-               uint8_t *out) {
+               uint8_t *out, uint8_t *scratch) {
     if (choice == FilterChoice::None) {
         out[0] = static_cast<uint8_t>(RowFilter::None);
         std::memcpy(out + 1, row, n);
         return;
     }
-    // The first row has no row above: Up and Paeth would repeat None and Sub.
-    if (prev == nullptr) {
-        Apply(RowFilter::Sub, row, row, n, bpp, out + 1);
-        const bool sub = SignedSum(out + 1, n) < SignedSum(row, n);
-        out[0] = static_cast<uint8_t>(sub ? RowFilter::Sub : RowFilter::None);
-        if (!sub) std::memcpy(out + 1, row, n);
-        return;
-    }
-    // Each candidate is written into out in turn; the best so far is kept in out by re-applying it
-    // at the end, which costs one more pass instead of a second row buffer.
-    static constexpr RowFilter kCandidates[] = {RowFilter::None, RowFilter::Sub, RowFilter::Up,
-                                                RowFilter::Average, RowFilter::Paeth};
-    RowFilter best = RowFilter::None;
+    // The first row has no row above, where Up and Paeth would repeat None and Sub.
+    static constexpr RowFilter kAll[] = {RowFilter::None, RowFilter::Sub, RowFilter::Up, RowFilter::Average,
+                                         RowFilter::Paeth};
+    static constexpr RowFilter kFirst[] = {RowFilter::None, RowFilter::Sub};
+    const RowFilter *candidates = prev != nullptr ? kAll : kFirst;
+    const size_t count = prev != nullptr ? 5 : 2;
+    // Each candidate goes into whichever buffer does not hold the best so far.
+    uint8_t *best = out + 1, *spare = scratch;
+    RowFilter bestFilter = RowFilter::None;
     uint64_t bestSum = UINT64_MAX;
-    for (RowFilter filter : kCandidates) {
-        Apply(filter, row, prev, n, bpp, out + 1);
-        const uint64_t sum = SignedSum(out + 1, n);
+    for (size_t k = 0; k < count; ++k) {
+        const uint64_t sum = Apply(candidates[k], row, prev != nullptr ? prev : row, n, bpp, spare);
         if (sum < bestSum) {
             bestSum = sum;
-            best = filter;
+            bestFilter = candidates[k];
+            std::swap(best, spare);
         }
     }
-    if (best != RowFilter::Paeth) Apply(best, row, prev, n, bpp, out + 1);
-    out[0] = static_cast<uint8_t>(best);
+    if (best != out + 1) std::memcpy(out + 1, best, n);
+    out[0] = static_cast<uint8_t>(bestFilter);
 }
 
 bool UnfilterRow(uint8_t *data, const uint8_t *prev, size_t n, size_t bpp) {

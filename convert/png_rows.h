@@ -17,9 +17,10 @@ enum class RowFilter : uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth =
 enum class FilterChoice { None, Adaptive };
 
 // Writes the filter byte then `n` filtered bytes of `row` to out (n + 1 bytes). `prev` is the row
-// above (nullptr for the first row, taken as zeros); bpp is the bytes a pixel, at least 1.
+// above (nullptr for the first row); bpp is the bytes a pixel, at least 1; scratch holds n bytes
+// for the adaptive choice.
 void FilterRow(FilterChoice choice, const uint8_t *row, const uint8_t *prev, size_t n, size_t bpp,
-               uint8_t *out);
+               uint8_t *out, uint8_t *scratch);
 
 // Undoes FilterRow in place: `data` holds the filter byte then n bytes, `prev` the row above
 // already unfiltered (nullptr: zeros). False for a filter byte that is no PNG filter.
