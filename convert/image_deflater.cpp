@@ -1,6 +1,7 @@
 #include "convert/image_deflater.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -39,7 +40,9 @@ struct ImageDeflater::Job {
     std::vector<uint8_t> scratch;  // a row, for the adaptive filter choice
     std::vector<uint8_t> out;
     uint32_t adler = 1;
-    bool done = false;
+    // Set by the thread that compressed the strip, under the pool's lock; read by the caller
+    // without it to see whether the front strip is ready.
+    std::atomic<bool> done{false};
     std::string error;
 };
 
@@ -136,7 +139,7 @@ public:
     }
     void Wait(Job *job) {
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [job] { return job->done; });
+        done_.wait(lock, [job] { return job->done.load(std::memory_order_acquire); });
     }
 
 private:
@@ -154,7 +157,7 @@ private:
             Compress(*job, stream, rowBytes_, settings_);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                job->done = true;
+                job->done.store(true, std::memory_order_release);
             }
             done_.notify_all();
         }
@@ -269,7 +272,7 @@ bool ImageDeflater::Submit(bool final) {
 bool ImageDeflater::Drain(size_t keep) {
     while (!inFlight_.empty()) {
         Job *front = inFlight_.front().get();
-        if (!front->done) {
+        if (!front->done.load(std::memory_order_acquire)) {
             if (inFlight_.size() <= keep) break;
             pool_->Wait(front);
         }

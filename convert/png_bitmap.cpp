@@ -200,14 +200,18 @@ bool PngBitmap::End() {
     if (rowsOut_ != outH_) return Fail("the bitmap's rows did not all come out");
     if (!deflater_->Finish()) return Fail(deflater_->error());
     deflater_.reset();
-    if (!rowAlpha_.empty()) return Reencode();
     PngHeader header;
     header.width = outW_;
     header.height = outH_;
     header.colourType = colourType_;
     header.bitDepth = depth_;
     header.palette = palette_;
-    return WritePng(header, *spool_, out_) && out_.ok();
+    return Deliver(header, *spool_);
+}
+
+bool PngBitmap::Deliver(const PngHeader &natural, Spool &imageData) {
+    if (!rowAlpha_.empty()) return Reencode();
+    return WritePng(natural, imageData, out_) && out_.ok();
 }
 
 // Lines are missing: the rows go once more through a compressor in a form with transparency.

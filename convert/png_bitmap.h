@@ -25,6 +25,7 @@
 #include "convert/bitmap_sink.h"
 #include "convert/image_deflater.h"
 #include "convert/output_sink.h"
+#include "convert/png_file.h"
 #include "convert/resample.h"
 #include "convert/spool.h"
 
@@ -56,10 +57,18 @@ public:
     uint32_t width() const { return outW_; }
     uint32_t height() const { return outH_; }
 
+protected:
+    // Writes the file once every row is compressed: `natural` is the form the rows were compressed
+    // in, rowAlpha() says which rows are missing. The PNG is written here; a writer of another
+    // container (PdfBitmap) puts the same compressed rows in its own.
+    virtual bool Deliver(const PngHeader &natural, Spool &imageData);
+    const std::vector<uint8_t> &rowAlpha() const { return rowAlpha_; }
+    OutputSink &out() { return out_; }
+    bool Fail(std::string reason);
+
 private:
     enum class Mode { Replicate, Resample };
 
-    bool Fail(std::string reason);
     bool MissingLine();
     bool PutRow(const uint8_t *row, uint8_t alpha);
     bool Reencode();
