@@ -7,7 +7,7 @@
 //
 //   vswpg_png_limit_bench 8|24 [threads]         one bitmap, each path, the default level
 //   vswpg_png_limit_bench 8|24 levels [threads]  levels 0-9 of the PNG path and of the limit
-//   vswpg_png_limit_bench 8|24 write OUT.png [scale]  the bitmap's PNG, to look at
+//   vswpg_png_limit_bench 8|24 write OUT.png|OUT.pdf [scale]  the bitmap's PNG or PDF, to look at
 // One bitmap a run, so that the peak memory is that bitmap's.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -25,6 +25,7 @@
 #include <spng.h>
 #include <zlib.h>
 
+#include "convert/pdf_bitmap.h"
 #include "convert/png_bitmap.h"
 
 namespace {
@@ -136,13 +137,15 @@ Result Limit(const Bitmap &b, int level) {
     return {std::chrono::duration<double>(Clock::now() - start).count(), total};
 }
 
-Result Ours(const Bitmap &b, int level, unsigned threads) {
+Result Ours(const Bitmap &b, int level, unsigned threads, bool pdf = false) {
     const auto start = Clock::now();
     CountingSink sink;
     PngBitmapOptions options;
     options.compression = level;
     options.threads = threads;
-    PngBitmap png(sink, options);
+    std::unique_ptr<PngBitmap> writer = pdf ? std::make_unique<PdfBitmap>(sink, options)
+                                            : std::make_unique<PngBitmap>(sink, options);
+    PngBitmap &png = *writer;
     bool ok = png.Begin(b.info);
     for (uint32_t y = 0; ok && y < b.info.height; ++y) ok = png.Line(y, b.line(y));
     ok = ok && png.End();
@@ -206,7 +209,9 @@ int main(int argc, char **argv) {
             FdSink sink(fd);
             BitmapInfo info = b.info;
             info.scale = argc > 4 ? std::atof(argv[4]) : 1.0;
-            PngBitmap png(sink);
+            const bool pdf = std::strstr(argv[3], ".pdf") != nullptr;
+            std::unique_ptr<PngBitmap> writer = pdf ? std::make_unique<PdfBitmap>(sink) : std::make_unique<PngBitmap>(sink);
+            PngBitmap &png = *writer;
             bool ok = png.Begin(info);
             for (uint32_t y = 0; ok && y < info.height; ++y) ok = png.Line(y, b.line(y));
             ok = ok && png.End() && sink.Flush();
@@ -234,6 +239,7 @@ int main(int argc, char **argv) {
         Print("PNG path", ours, &limit);
         Print("PNG path, one thread", Ours(b, -1, 1), &limit);
         Print("PNG library, its defaults", Library(b), &limit);
+        Print("PDF path", Ours(b, -1, threads, true), &limit);
         std::printf("  PNG path memory: %ld KiB above the %ld KiB before it (peak %ld KiB, before %ld)\n",
                     peak > peakBefore ? peak - before : 0, before, peak, peakBefore);
     }

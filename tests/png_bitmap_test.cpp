@@ -208,6 +208,11 @@ TEST(PngBitmap, WidestBitmapRoundTrips) {
         const Picture p = MakePicture(65535, 2, bits);
         ExpectPixels(p, DecodePng(Encode(p)));
     }
+    // Reduced, it is an RGB image of half the width.
+    const DecodedPng half = DecodePng(Encode(MakePicture(65535, 2, 8), 0.5));
+    ASSERT_TRUE(half.ok) << half.error;
+    EXPECT_EQ(half.width, 32768u);
+    EXPECT_EQ(half.height, 1u);
 }
 
 TEST(PngBitmap, RefusesWhatItCannotWrite) {
