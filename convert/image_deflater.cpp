@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include <zlib.h>
@@ -116,8 +115,8 @@ public:
         : rowBytes_(rowBytes), settings_(settings) {
         try {
             for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
-        } catch (const std::system_error &) {
-            // Fewer threads than asked (none at all is handled by the caller).
+        } catch (const std::exception &) {
+            // Fewer threads than asked: those started work (none at all is handled by the caller).
         }
     }
     ~Pool() {
@@ -254,9 +253,16 @@ bool ImageDeflater::Submit(bool final) {
         }
         if (!pool_) threads_ = 1;
     }
+    bool queued = false;
     if (pool_) {
-        pool_->Push(job);
-    } else {
+        try {
+            pool_->Push(job);
+            queued = true;
+        } catch (const std::bad_alloc &) {
+            // Compressed here instead.
+        }
+    }
+    if (!queued) {
         try {
             if (!inlineStream_) inlineStream_ = std::make_unique<ZStream>();
         } catch (const std::bad_alloc &) {
