@@ -3,9 +3,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <new>
 
+#include <unistd.h>
+
 namespace vswpgconv {
+
+// A file in $TMPDIR (else /tmp) removed from its folder at once: nothing is left behind, whatever
+// happens to the process.
+std::FILE *Spool::OpenTemporary() {
+    const char *dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/vswpg-spool-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) return nullptr;
+    ::unlink(path.c_str());
+    std::FILE *file = ::fdopen(fd, "w+b");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
 
 Spool::~Spool() {
     if (file_ != nullptr) std::fclose(file_);
@@ -29,18 +45,28 @@ bool Spool::Append(const void *data, size_t n) {
         size_ += n;
         return true;
     }
-    if (file_ == nullptr) {
-        // tmpfile's file has no name: nothing is left behind, whatever happens to the process.
-        file_ = std::tmpfile();
+    if (file_ == nullptr && !inMemoryOnly_) {
+        file_ = OpenTemporary();
+        if (file_ != nullptr && !memory_.empty() &&
+            std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
         if (file_ == nullptr) {
-            return Fail(std::string("cannot create a temporary file for the compressed image: ") +
-                        std::strerror(errno));
+            // No temporary file to be had (no writable folder): memory it is, as far as it goes.
+            inMemoryOnly_ = true;
+        } else {
+            std::vector<uint8_t>().swap(memory_);
         }
-        if (!memory_.empty() && std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) {
-            return Fail(std::string("cannot write the temporary file of the compressed image: ") +
-                        std::strerror(errno));
+    }
+    if (file_ == nullptr) {
+        try {
+            memory_.insert(memory_.end(), bytes, bytes + n);
+        } catch (const std::bad_alloc &) {
+            return Fail("out of memory while holding the compressed image (and no temporary file could be made)");
         }
-        std::vector<uint8_t>().swap(memory_);
+        size_ += n;
+        return true;
     }
     if (std::fwrite(bytes, 1, n, file_) != n) {
         return Fail(std::string("cannot write the temporary file of the compressed image: ") +

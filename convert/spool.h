@@ -1,5 +1,5 @@
 // A byte store written once, in order, and read back from the start: memory while it is small, an
-// anonymous temporary file beyond. The PNG writer keeps its compressed image data here until the
+// anonymous temporary file beyond (memory still when no file can be made). The PNG writer keeps its compressed image data here until the
 // end of the picture, when it knows which header describes it; the file keeps memory bounded for
 // pictures whose compressed data is large.
 #pragma once
@@ -35,10 +35,12 @@ public:
 
 private:
     bool Fail(std::string reason);
+    static std::FILE *OpenTemporary();
 
     size_t memoryBytes_;
     std::vector<uint8_t> memory_;
     std::FILE *file_ = nullptr;
+    bool inMemoryOnly_ = false;
     uint64_t size_ = 0;
     std::string error_;
 };

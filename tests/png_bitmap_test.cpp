@@ -3,6 +3,7 @@
 // and fractional scales; the widest bitmap; and the base64 sink the SVG embeds it through.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,6 +178,13 @@ TEST(PngBitmap, CompressedDataBeyondMemoryGoesThroughATemporaryFile) {
     options.spoolMemory = 4096;
     options.compression = 0;
     ExpectPixels(p, DecodePng(Encode(p, 1.0, options)));
+    // Where no temporary file can be made, memory holds it all.
+    const char *saved = std::getenv("TMPDIR");
+    const std::string before = saved != nullptr ? saved : "";
+    ::setenv("TMPDIR", "/nonexistent-folder-of-the-png-test", 1);
+    ExpectPixels(p, DecodePng(Encode(p, 1.0, options)));
+    if (saved != nullptr) ::setenv("TMPDIR", before.c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
 TEST(PngBitmap, EveryCompressionLevelDecodes) {
