@@ -17,11 +17,9 @@ struct ImageDeflater::ZStream {
     z_stream z{};
     bool ready = false;
 
-    bool Start(int level) {
+    bool Start(int level, int strategy) {
         if (ready) return deflateReset(&z) == Z_OK;
-        // Filtered truecolour rows are mostly small differences: Z_FILTERED favours them over
-        // long matches. Unfiltered indexed rows keep the default strategy.
-        ready = deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        ready = deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) == Z_OK;
         return ready;
     }
     ~ZStream() {
@@ -68,7 +66,9 @@ void Compress(ImageDeflater::Job &job, ImageDeflater::ZStream &stream, size_t ro
             job.adler = static_cast<uint32_t>(adler32(job.adler, job.filtered.data() + at, static_cast<uInt>(n)));
             at += n;
         }
-        if (!stream.Start(settings.level)) {
+        // The default strategy for filtered rows too: Z_FILTERED, meant for them, came out a little
+        // larger and slower on the benchmark's truecolour picture.
+        if (!stream.Start(settings.level, Z_DEFAULT_STRATEGY)) {
             job.error = "the compressor cannot start (out of memory)";
             return;
         }

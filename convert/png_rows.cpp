@@ -1,5 +1,6 @@
 #include "convert/png_rows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -18,57 +19,55 @@ inline int Paeth(int a, int b, int c) {
 
 inline uint32_t Cost(uint8_t v) { return static_cast<uint32_t>(std::abs(static_cast<int>(static_cast<int8_t>(v)))); }
 
-// One filter over a row into out, returning the sum of the filtered bytes taken as signed values
-// (the adaptive choice's measure; computed in the same pass, so trying a filter is one pass).
-// prev is never null here (a zero row stands in for the first).
-uint64_t Apply(RowFilter filter, const uint8_t *row, const uint8_t *prev, size_t n, size_t bpp, uint8_t *out) {
+// The sum of bytes taken as signed values, the adaptive choice's measure. 32-bit sums over blocks
+// keep the loop in vector registers (a block of 2^24 bytes sums to less than 2^31).
+uint64_t SignedSum(const uint8_t *bytes, size_t n) {
+    uint64_t total = 0;
+    for (size_t at = 0; at < n;) {
+        const size_t end = std::min(n, at + (size_t{1} << 24));
+        uint32_t sum = 0;
+        for (size_t i = at; i < end; ++i) sum += Cost(bytes[i]);
+        total += sum;
+        at = end;
+    }
+    return total;
+}
+
+// One filter over a row into out; prev is never null here (a zero row stands in for the first).
+void Apply(RowFilter filter, const uint8_t *row, const uint8_t *prev, size_t n, size_t bpp, uint8_t *out) {
     const size_t lead = bpp < n ? bpp : n;
-    uint64_t sum = 0;
     switch (filter) {
     case RowFilter::None:
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = row[i];
-            sum += Cost(out[i]);
-        }
+        std::memcpy(out, row, n);
         break;
     case RowFilter::Sub:
-        for (size_t i = 0; i < lead; ++i) {
-            out[i] = row[i];
-            sum += Cost(out[i]);
-        }
+        std::memcpy(out, row, lead);
         for (size_t i = lead; i < n; ++i) {
             out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
-            sum += Cost(out[i]);
         }
         break;
     case RowFilter::Up:
         for (size_t i = 0; i < n; ++i) {
             out[i] = static_cast<uint8_t>(row[i] - prev[i]);
-            sum += Cost(out[i]);
         }
         break;
     case RowFilter::Average:
         for (size_t i = 0; i < lead; ++i) {
             out[i] = static_cast<uint8_t>(row[i] - (prev[i] >> 1));
-            sum += Cost(out[i]);
         }
         for (size_t i = lead; i < n; ++i) {
             out[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + prev[i]) >> 1));
-            sum += Cost(out[i]);
         }
         break;
     case RowFilter::Paeth:
         for (size_t i = 0; i < lead; ++i) {
             out[i] = static_cast<uint8_t>(row[i] - prev[i]);
-            sum += Cost(out[i]);
         }
         for (size_t i = lead; i < n; ++i) {
             out[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - bpp], prev[i], prev[i - bpp]));
-            sum += Cost(out[i]);
         }
         break;
     }
-    return sum;
 }
 
 }  // namespace
@@ -91,7 +90,8 @@ void FilterRow(FilterChoice choice, const uint8_t *row, const uint8_t *prev, siz
     RowFilter bestFilter = RowFilter::None;
     uint64_t bestSum = UINT64_MAX;
     for (size_t k = 0; k < count; ++k) {
-        const uint64_t sum = Apply(candidates[k], row, prev != nullptr ? prev : row, n, bpp, spare);
+        Apply(candidates[k], row, prev != nullptr ? prev : row, n, bpp, spare);
+        const uint64_t sum = SignedSum(spare, n);
         if (sum < bestSum) {
             bestSum = sum;
             bestFilter = candidates[k];
