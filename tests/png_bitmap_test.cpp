@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/base64_sink.h"
+#include "convert/pdf_bitmap.h"
 #include "convert/png_bitmap.h"
 #include "convert/resample.h"
 #include "png_decode.h"
@@ -17,6 +18,7 @@ namespace {
 
 using namespace vswpgconv;
 using wpgtest::DecodedPng;
+using wpgtest::DecodeBase64;
 using wpgtest::DecodePng;
 
 constexpr uint8_t kIndexed = 3, kGrey = 0, kRgb = 2, kRgba = 6;
@@ -265,6 +267,44 @@ TEST(PngBitmap, AFailingOutputSaysWhy) {
     EXPECT_EQ(out.error(), "the output passes its bound");
 }
 
+// Lines in any order, repeated, beyond the height, and scales of every kind: every PNG still
+// decodes to its size, every PDF is whole (run under the sanitizers, this is the check of the odd
+// paths).
+TEST(PngBitmap, AnyOrderOfLinesGivesAWholePicture) {
+    Lcg rng{11};
+    const uint16_t depths[] = {1, 4, 8, 24};
+    const double scales[] = {1, 2, 3, 0.3, 0.5, 1.7};
+    for (int round = 0; round < 40; ++round) {
+        const uint16_t bits = depths[rng.Next() % 4];
+        const Picture p = MakePicture(1 + rng.Next() % 70, 1 + rng.Next() % 40, bits, bits == 1 && rng.Next() % 2,
+                                      1 + rng.Next() % 256, rng.Next());
+        const double scale = scales[rng.Next() % 6];
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << p.info.width << " x " << p.info.height
+                                        << ", " << bits << " bits, scale " << scale);
+        StringSink out, pdfOut;
+        PngBitmap png(out);
+        PdfBitmap pdf(pdfOut);
+        BitmapInfo info = p.info;
+        info.scale = scale;
+        ASSERT_TRUE(png.Begin(info));
+        ASSERT_TRUE(pdf.Begin(info));
+        for (int k = 0; k < 30; ++k) {
+            const uint32_t row = rng.Next() % (p.info.height + 3);
+            png.Line(row, p.lines[std::min(row, p.info.height - 1)].data());
+            pdf.Line(row, p.lines[std::min(row, p.info.height - 1)].data());
+        }
+        ASSERT_TRUE(png.End()) << out.error();
+        ASSERT_TRUE(pdf.End()) << pdfOut.error();
+        EXPECT_EQ(pdfOut.text.rfind("%PDF-1.4\n", 0), 0u);
+        EXPECT_TRUE(pdfOut.text.ends_with("%%EOF\n"));
+        EXPECT_FALSE(png.Line(0, p.lines[0].data()));
+        const DecodedPng decoded = DecodePng(out.text);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.width, png.width());
+        EXPECT_EQ(decoded.height, png.height());
+    }
+}
+
 // ---- fractional scales ----
 
 std::vector<std::array<uint8_t, 4>> Resample(uint32_t w, uint32_t h, const std::vector<uint8_t> &rgb,
@@ -341,24 +381,6 @@ TEST(PngBitmap, FractionalScaleWritesRgbOrRgbaWhenLinesAreMissing) {
 }
 
 // ---- base64 ----
-
-std::string DecodeBase64(const std::string &text) {
-    std::string out;
-    unsigned bits = 0, value = 0;
-    for (char ch : text) {
-        if (ch == '=') break;
-        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const char *at = std::strchr(alphabet, ch);
-        if (at == nullptr || ch == 0) return "<bad character>";
-        value = (value << 6) | static_cast<unsigned>(at - alphabet);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((value >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
 
 TEST(Base64Sink, RoundTripsInPiecesOfAnySize) {
     Lcg rng{3};

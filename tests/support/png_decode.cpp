@@ -71,3 +71,25 @@ DecodedPng DecodePng(const std::string &png) {
 }
 
 }  // namespace wpgtest
+
+namespace wpgtest {
+
+std::string DecodeBase64(const std::string &text) {
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0, value = 0;
+    for (char ch : text) {
+        if (ch == '=') break;
+        const size_t at = kAlphabet.find(ch);
+        if (at == std::string::npos) return "<bad character>";
+        value = (value << 6) | static_cast<unsigned>(at);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((value >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+}  // namespace wpgtest

@@ -1,5 +1,6 @@
 // Reading a PNG back in a test with the PNG library: its header and its pixels as RGBA, tRNS
-// applied, so a test compares what a viewer shows with what it wrote.
+// applied, so a test compares what a viewer shows with what it wrote. Also base64, for the PNG an
+// SVG embeds.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,8 @@ struct DecodedPng {
 };
 
 DecodedPng DecodePng(const std::string &png);
+
+// Standard base64 (as in a data URI) back to bytes; "<bad character>" for text that is not.
+std::string DecodeBase64(const std::string &text);
 
 }  // namespace wpgtest
