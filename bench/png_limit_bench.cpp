@@ -7,7 +7,7 @@
 //
 //   vswpg_png_limit_bench 8|24 [threads]         one bitmap, each path, the default level
 //   vswpg_png_limit_bench 8|24 levels [threads]  levels 0-9 of the PNG path and of the limit
-//   vswpg_png_limit_bench 8|24 write OUT.png|OUT.pdf [scale]  the bitmap's PNG or PDF, to look at
+//   vswpg_png_limit_bench 8|24 write OUT.png|.pdf|.svg [scale]  the bitmap's file, to look at
 // One bitmap a run, so that the peak memory is that bitmap's.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -25,6 +25,7 @@
 #include <spng.h>
 #include <zlib.h>
 
+#include "convert/bitmap_picture_sink.h"
 #include "convert/pdf_bitmap.h"
 #include "convert/png_bitmap.h"
 
@@ -209,9 +210,11 @@ int main(int argc, char **argv) {
             FdSink sink(fd);
             BitmapInfo info = b.info;
             info.scale = argc > 4 ? std::atof(argv[4]) : 1.0;
-            const bool pdf = std::strstr(argv[3], ".pdf") != nullptr;
-            std::unique_ptr<PngBitmap> writer = pdf ? std::make_unique<PdfBitmap>(sink) : std::make_unique<PngBitmap>(sink);
-            PngBitmap &png = *writer;
+            std::unique_ptr<BitmapSink> writer;
+            if (std::strstr(argv[3], ".pdf") != nullptr) writer = std::make_unique<PdfBitmap>(sink);
+            else if (std::strstr(argv[3], ".svg") != nullptr) writer = std::make_unique<SvgBitmap>(sink);
+            else writer = std::make_unique<PngBitmap>(sink);
+            BitmapSink &png = *writer;
             bool ok = png.Begin(info);
             for (uint32_t y = 0; ok && y < info.height; ++y) ok = png.Line(y, b.line(y));
             ok = ok && png.End() && sink.Flush();

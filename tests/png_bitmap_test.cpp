@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/base64_sink.h"
+#include "convert/bitmap_picture_sink.h"
 #include "convert/pdf_bitmap.h"
 #include "convert/png_bitmap.h"
 #include "convert/resample.h"
@@ -378,6 +379,52 @@ TEST(PngBitmap, FractionalScaleWritesRgbOrRgbaWhenLinesAreMissing) {
     EXPECT_EQ(png.pixel(0, 0)[3], 255);
     const auto first = p.Pixel(0, 0);
     EXPECT_EQ(std::memcmp(png.pixel(1, 1), first.data(), 3), 0);
+}
+
+// ---- the interpreter's bitmap pictures, and SVG ----
+
+vswpghost::Picture BitmapPictureOf(const Picture &p) {
+    vswpghost::Picture picture;
+    picture.kind = vswpghost::PictureKind::Bitmap;
+    picture.bitmap.header.width = static_cast<uint16_t>(p.info.width);
+    picture.bitmap.header.height = static_cast<uint16_t>(p.info.height);
+    picture.bitmap.header.bitsPerPixel = p.info.bitsPerPixel;
+    picture.bitmap.bytesPerLine = p.info.bytesPerLine;
+    picture.bitmap.paletteSent = !p.info.grey;
+    for (const Rgb8 &c : p.info.palette) picture.bitmap.palette.push_back({c.r, c.g, c.b});
+    return picture;
+}
+
+TEST(BitmapPictureSink, SvgEmbedsThePngOfTheLines) {
+    for (bool grey : {false, true}) {
+        Picture p = MakePicture(33, 20, grey ? 1 : 8, grey);
+        p.given[19] = false;
+        StringSink out;
+        BitmapPictureSink sink(std::make_unique<SvgBitmap>(out), nullptr, 2.0, 0, out);
+        ASSERT_TRUE(sink.Begin(BitmapPictureOf(p)));
+        for (uint32_t y = 0; y < 19; ++y) ASSERT_TRUE(sink.Line(y, p.lines[y].data()));
+        ASSERT_TRUE(sink.End(1)) << sink.error();
+        const std::string &svg = out.text;
+        EXPECT_NE(svg.find("width=\"66\" height=\"40\" viewBox=\"0 0 33 20\""), std::string::npos) << svg.substr(0, 300);
+        const size_t at = svg.find("base64,") + 7, end = svg.find('"', at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_TRUE(svg.ends_with("\"/>\n</svg>\n"));
+        const DecodedPng png = DecodePng(DecodeBase64(svg.substr(at, end - at)));
+        EXPECT_EQ(png.colourType, grey ? kGrey : kIndexed);
+        ExpectPixels(p, png);
+    }
+}
+
+TEST(BitmapPictureSink, RefusesAPageBeyondTheFirstAndOtherPictures) {
+    const Picture p = MakePicture(4, 4, 8);
+    StringSink out;
+    BitmapPictureSink page2(std::make_unique<PngBitmap>(out), nullptr, 1.0, 2, out);
+    EXPECT_FALSE(page2.Begin(BitmapPictureOf(p)));
+    EXPECT_EQ(page2.error(), "page 2 does not exist (a bitmap has 1 page)");
+    BitmapPictureSink vector(std::make_unique<PngBitmap>(out), nullptr, 1.0, 0, out);
+    vswpghost::Picture picture;
+    picture.kind = vswpghost::PictureKind::Vector;
+    EXPECT_FALSE(vector.Begin(picture));
 }
 
 // ---- base64 ----
