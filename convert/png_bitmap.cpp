@@ -210,12 +210,64 @@ bool PngBitmap::End() {
 }
 
 bool PngBitmap::Deliver(const PngHeader &natural, Spool &imageData) {
-    if (!rowAlpha_.empty()) return Reencode();
-    return WritePng(natural, imageData, out_) && out_.ok();
+    if (rowAlpha_.empty()) return WritePng(natural, imageData, out_) && out_.ok();
+    std::array<bool, 256> used{};
+    if (!Usage(used)) return false;
+    // Missing rows hold zeros. When no row that came holds a zero pixel (a picture of which no
+    // line came, a truncated one that never uses index 0 or black), zero is the transparent value
+    // and the rows stand as they were compressed. Rows that are partly covered (reduced by
+    // resampling next to missing lines) need an alpha channel.
+    const bool wholeRows = std::all_of(rowAlpha_.begin(), rowAlpha_.end(), [](uint8_t a) { return a == 0 || a == 255; });
+    if (wholeRows && !used[0]) {
+        PngHeader keyed = natural;
+        if (colourType_ == kPngIndexed) keyed.paletteAlpha = {0};
+        else if (colourType_ == kPngGrey) keyed.greyKey = 0;
+        else keyed.rgbKey = Rgb8{0, 0, 0};
+        return WritePng(keyed, imageData, out_) && out_.ok();
+    }
+    return Reencode(used);
 }
 
-// Lines are missing: the rows go once more through a compressor in a form with transparency.
-bool PngBitmap::Reencode() {
+// Which values the rows that came use: every index of an indexed form, 0 and 1 of greyscale, and
+// in used[0] whether RGB rows hold black. Stops early once the answer cannot change.
+bool PngBitmap::Usage(std::array<bool, 256> &used) {
+    if (std::find(rowAlpha_.begin(), rowAlpha_.end(), uint8_t{255}) == rowAlpha_.end()) return true;
+    PngHeader from;
+    from.width = outW_;
+    from.colourType = colourType_;
+    from.bitDepth = depth_;
+    const size_t entries = colourType_ == kPngRgb ? 1 : size_t{1} << depth_;
+    size_t count = 0;
+    uint64_t y = 0;
+    std::string error;
+    try {
+        const bool read = ForEachImageRow(*spool_, PngRowBytes(from), PngFilterBytes(from), outH_, [&](const uint8_t *row) {
+            if (rowAlpha_[y++] != 255) return true;
+            if (colourType_ == kPngRgb) {
+                for (uint32_t x = 0; x < outW_ && !used[0]; ++x) {
+                    const uint8_t *p = row + size_t{x} * 3;
+                    used[0] = (p[0] | p[1] | p[2]) == 0;
+                }
+                count = used[0] ? 1 : 0;
+            } else {
+                for (uint32_t x = 0; x < outW_; ++x) {
+                    bool &u = used[PackedPixel(row, x, depth_)];
+                    count += u ? 0 : 1;
+                    u = true;
+                }
+            }
+            return count < entries;
+        }, error);
+        if (!read && !error.empty()) return Fail(error);
+    } catch (const std::bad_alloc &) {
+        return Fail("out of memory while writing the transparent part of the bitmap");
+    }
+    return true;
+}
+
+// Lines are missing and zero is taken: the rows go once more through a compressor, in a form with
+// transparency.
+bool PngBitmap::Reencode(const std::array<bool, 256> &used) {
     PngHeader from;
     from.width = outW_;
     from.height = outH_;
@@ -230,16 +282,7 @@ bool PngBitmap::Reencode() {
         enum class Kind { SameDepth, Wider, Rgba, Grey } kind = Kind::Rgba;
         uint8_t transparent = 0;
         if (colourType_ == kPngIndexed) {
-            // Which indices the rows that came use; one they never use can stand for transparency.
-            std::array<bool, 256> used{};
-            uint64_t y = 0;
-            const bool read = ForEachImageRow(*spool_, fromBytes, fromPixel, outH_, [&](const uint8_t *row) {
-                if (rowAlpha_[y++] == 255) {
-                    for (uint32_t x = 0; x < outW_; ++x) used[PackedPixel(row, x, depth_)] = true;
-                }
-                return true;
-            }, error);
-            if (!read) return Fail(error);
+            // An index the rows that came never use can stand for transparency.
             const size_t entries = size_t{1} << depth_;
             const size_t unused = static_cast<size_t>(std::find(used.begin(), used.begin() + entries, false) - used.begin());
             to.palette = palette_;

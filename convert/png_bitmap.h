@@ -6,17 +6,19 @@
 //
 // Lines that never arrive are transparent. A picture whose lines all came needs no transparency,
 // and most do, so the rows are first compressed in the picture's own form with the missing rows
-// as zeros; only when some are missing does End read the compressed rows back and compress them
-// again in a form that can hold transparency: the same depth with an index the picture never uses
-// made transparent (tRNS), or twice the depth with one index more (1 to 2 bits, 4 to 8), or RGBA
-// for an 8-bit picture that uses all 256 indices; 2-bit greyscale with a transparent grey for
-// 1-bit greyscale; RGBA for RGB.
+// as zeros. When some are missing, End reads the compressed rows back to see whether the rows that
+// came use zero (index 0, black); if not, zero is made transparent (tRNS) and nothing is
+// compressed again. Otherwise the rows are compressed again in a form that can hold transparency:
+// the same depth with an index the picture never uses made transparent, or twice the depth with
+// one index more (1 to 2 bits, 4 to 8), or RGBA for an 8-bit picture that uses all 256 indices;
+// 2-bit greyscale with a transparent grey for 1-bit greyscale; RGBA for RGB.
 //
 // Scale: a whole number replicates pixels across and down in the same stream. Any other scale
 // resamples (convert/resample.h: area averaging to reduce, nearest pixel to enlarge) into RGB,
 // RGBA where lines are missing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,7 +73,8 @@ private:
 
     bool MissingLine();
     bool PutRow(const uint8_t *row, uint8_t alpha);
-    bool Reencode();
+    bool Usage(std::array<bool, 256> &used);
+    bool Reencode(const std::array<bool, 256> &used);
     void ToRgb(const uint8_t *line, uint8_t *rgb) const;
 
     OutputSink &out_;

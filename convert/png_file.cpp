@@ -87,9 +87,14 @@ bool WritePng(const PngHeader &header, Spool &imageData, OutputSink &out) {
         }
         rc = spng_set_plte(ctx.get(), &plte);
     }
-    if (rc == 0 && (!header.paletteAlpha.empty() || header.greyKey)) {
+    if (rc == 0 && (!header.paletteAlpha.empty() || header.greyKey || header.rgbKey)) {
         spng_trns trns{};
         trns.gray = header.greyKey.value_or(0);
+        if (header.rgbKey) {
+            trns.red = header.rgbKey->r;
+            trns.green = header.rgbKey->g;
+            trns.blue = header.rgbKey->b;
+        }
         trns.n_type3_entries = static_cast<uint32_t>(std::min<size_t>(header.paletteAlpha.size(), 256));
         for (uint32_t i = 0; i < trns.n_type3_entries; ++i) trns.type3_alpha[i] = header.paletteAlpha[i];
         rc = spng_set_trns(ctx.get(), &trns);

@@ -26,6 +26,7 @@ struct PngHeader {
     std::vector<Rgb8> palette;         // indexed only
     std::vector<uint8_t> paletteAlpha;  // indexed: the alpha of the first entries (tRNS)
     std::optional<uint16_t> greyKey;    // greyscale: the one value that is transparent (tRNS)
+    std::optional<Rgb8> rgbKey;         // RGB: the one colour that is transparent (tRNS)
 };
 
 // Bytes a pixel for the filters (at least 1) and bytes an unfiltered row, for a header.

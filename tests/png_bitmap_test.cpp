@@ -123,7 +123,7 @@ struct FormCase {
     bool grey;
     unsigned colours;
     uint8_t colourType, depth;                   // the PNG form of a whole picture
-    uint8_t missingColourType, missingDepth;     // and of one with lines missing
+    uint8_t missingColourType, missingDepth;     // and of one with lines missing (zero used)
 };
 
 const FormCase kForms[] = {
@@ -135,6 +135,31 @@ const FormCase kForms[] = {
     {"indexed8_all", 8, false, 0, kIndexed, 8, kRgba, 8},
     {"rgb24", 24, false, 0, kRgb, 8, kRgba, 8},
 };
+
+// Lines missing where zero (index 0, black) is never used by the lines that came: zero becomes
+// the transparent value, the rows stay as compressed, and the form stays the picture's own.
+TEST(PngBitmap, MissingLinesWithZeroUnusedKeepTheForm) {
+    for (uint16_t bits : {4, 8, 24}) {
+        SCOPED_TRACE(bits);
+        Picture p = MakePicture(30, 20, bits);
+        for (auto &line : p.lines) {
+            if (bits == 24) {
+                for (uint8_t &b : line) b |= 1;
+            } else {
+                for (uint8_t &b : line) b |= bits == 4 ? 0x11 : 0x01;
+            }
+        }
+        for (uint32_t y : {0u, 7u, 18u, 19u}) p.given[y] = false;
+        const DecodedPng png = DecodePng(Encode(p));
+        EXPECT_EQ(png.colourType, bits == 24 ? kRgb : kIndexed);
+        EXPECT_EQ(png.bitDepth, bits == 24 ? 8 : bits);
+        EXPECT_TRUE(png.hasTrns);
+        ExpectPixels(p, png);
+        // No line at all: the same, whatever the lines would have held.
+        p.given.assign(20, false);
+        ExpectPixels(p, DecodePng(Encode(p)));
+    }
+}
 
 class PngForms : public ::testing::TestWithParam<FormCase> {};
 
@@ -152,6 +177,7 @@ TEST_P(PngForms, WholePictureRoundTripsInItsOwnForm) {
 TEST_P(PngForms, MissingLinesAreTransparent) {
     const FormCase &c = GetParam();
     Picture p = MakePicture(45, 64, c.bits, c.grey, c.colours);
+    if (c.bits == 24) p.lines[1][3] = p.lines[1][4] = p.lines[1][5] = 0;  // black is taken
     // A gap in the middle and the tail: lines skipped, then lines that never come.
     for (uint32_t y = 10; y < 14; ++y) p.given[y] = false;
     for (uint32_t y = 50; y < 64; ++y) p.given[y] = false;
@@ -371,9 +397,15 @@ TEST(PngBitmap, FractionalScaleWritesRgbOrRgbaWhenLinesAreMissing) {
     EXPECT_EQ(png.width, 20u);
     EXPECT_EQ(png.height, 15u);
     p.given[29] = false;
-    png = DecodePng(Encode(p, 2.5));
+    // Reducing, the last output row is half covered: alpha.
+    png = DecodePng(Encode(p, 0.5));
     ASSERT_TRUE(png.ok) << png.error;
     EXPECT_EQ(png.colourType, kRgba);
+    EXPECT_EQ(png.pixel(0, 14)[3], 128);
+    // Enlarging, rows are covered or not: RGB with a transparent colour (black is not used here).
+    png = DecodePng(Encode(p, 2.5));
+    ASSERT_TRUE(png.ok) << png.error;
+    EXPECT_EQ(png.colourType, kRgb);
     EXPECT_EQ(png.width, 100u);
     EXPECT_EQ(png.pixel(0, 74)[3], 0);
     EXPECT_EQ(png.pixel(0, 0)[3], 255);
