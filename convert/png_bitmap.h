@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "convert/bitmap_sink.h"
+#include "convert/convert.h"
 #include "convert/image_deflater.h"
 #include "convert/output_sink.h"
 #include "convert/png_file.h"
@@ -40,8 +41,8 @@ constexpr int kDefaultPngCompression = 4;
 
 struct PngBitmapOptions {
     int compression = -1;  // 0-9; -1: kDefaultPngCompression
-    // Bound on the output raster, width x height after scaling.
-    uint64_t maxPixels = 400000000;
+    // Bound on the output raster, width x height after scaling (--max-pixels).
+    uint64_t maxPixels = kDefaultMaxPixels;
     unsigned threads = 0;  // compressing threads; 0: the machine's, see ImageDeflater
     size_t spoolMemory = Spool::kDefaultMemory;
 };
