@@ -1,5 +1,7 @@
 #include "convert/bitmap_picture_sink.h"
 
+#include "convert/resample.h"
+
 #include "convert/number_text.h"
 
 namespace vswpgconv {
@@ -65,12 +67,21 @@ std::string BitmapPictureSink::error() const {
     return other_ && !isBitmap_ ? other_->error() : std::string();
 }
 
-SvgBitmap::SvgBitmap(OutputSink &out, PngBitmapOptions options) : out_(out), base64_(out), png_(base64_, options) {}
+SvgBitmap::SvgBitmap(OutputSink &out, PngBitmapOptions options)
+    : out_(out), base64_(out), png_(base64_, options), maxPixels_(options.maxPixels) {}
 
 bool SvgBitmap::Begin(const BitmapInfo &info) {
+    // The image is embedded at the output's size, so that every renderer shows it 1:1 with the
+    // pixels the converter chose (some smooth a scaled image whatever image-rendering says); one
+    // larger than the pixel bound is embedded at its own size and left to the renderer to scale.
     BitmapInfo pixels = info;
-    pixels.scale = 1.0;  // the SVG's size scales the image
-    const std::string w = std::to_string(info.width), h = std::to_string(info.height);
+    uint64_t width = Resampler::OutputSize(info.width, info.scale), height = Resampler::OutputSize(info.height, info.scale);
+    if (width == 0 || height == 0 || width * height > maxPixels_) {
+        pixels.scale = 1.0;
+        width = info.width;
+        height = info.height;
+    }
+    const std::string w = std::to_string(width), h = std::to_string(height);
     out_.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
              "width=\"" + vswpghost::NumberText(info.width * info.scale) + "\" height=\"" +

@@ -43,8 +43,8 @@ private:
     std::string error_;
 };
 
-// The SVG document of a bitmap picture: its size times the scale, one image of the bitmap's own
-// pixels (drawn without smoothing), the PNG of PngBitmap at scale 1 in base64.
+// The SVG document of a bitmap picture: its size times the scale, one image (drawn without
+// smoothing), the PNG of PngBitmap at the output's size in base64.
 class SvgBitmap : public BitmapSink {
 public:
     explicit SvgBitmap(OutputSink &out, PngBitmapOptions options = {});
@@ -57,6 +57,7 @@ private:
     OutputSink &out_;
     Base64Sink base64_;
     PngBitmap png_;
+    uint64_t maxPixels_;
 };
 
 }  // namespace vswpgconv

@@ -7,7 +7,9 @@
 #include <ostream>
 
 #include "convert/cairo_writer.h"
+#include "convert/bitmap_picture_sink.h"
 #include "convert/interpreter.h"
+#include "convert/pdf_bitmap.h"
 #include "convert/pdf_writer.h"
 #include "convert/picture.h"
 #include "convert/svg_writer.h"
@@ -87,10 +89,24 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
         std::unique_ptr<vswpghost::PictureSink> writer;
+        // Bitmap pictures go to the bitmap writers, the PNG encoder's lines as they come.
+        PngBitmapOptions png{options.compression, options.maxPixels};
         switch (options.format) {
-        case Format::Svg: writer = vswpghost::NewSvgSink(render, stream); break;
-        case Format::Png: writer = vswpghost::NewPngSink(render, stream); break;
-        case Format::Pdf: writer = vswpghost::NewPdfWriter(render, out); break;
+        case Format::Svg:
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(out, png),
+                                                         vswpghost::NewSvgSink(render, stream), options.scale,
+                                                         options.page, out);
+            break;
+        case Format::Png:
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<PngBitmap>(out, png),
+                                                         vswpghost::NewPngSink(render, stream), options.scale,
+                                                         options.page, out);
+            break;
+        case Format::Pdf:
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<PdfBitmap>(out, png),
+                                                         vswpghost::NewPdfWriter(render, out), options.scale,
+                                                         options.page, out);
+            break;
         }
         const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer, 0, options.progress);
         stream.flush();

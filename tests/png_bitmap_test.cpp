@@ -437,13 +437,14 @@ TEST(BitmapPictureSink, SvgEmbedsThePngOfTheLines) {
         for (uint32_t y = 0; y < 19; ++y) ASSERT_TRUE(sink.Line(y, p.lines[y].data()));
         ASSERT_TRUE(sink.End(1)) << sink.error();
         const std::string &svg = out.text;
-        EXPECT_NE(svg.find("width=\"66\" height=\"40\" viewBox=\"0 0 33 20\""), std::string::npos) << svg.substr(0, 300);
+        // The image comes at the output's size, its pixels repeated: every renderer shows it 1:1.
+        EXPECT_NE(svg.find("width=\"66\" height=\"40\" viewBox=\"0 0 66 40\""), std::string::npos) << svg.substr(0, 300);
         const size_t at = svg.find("base64,") + 7, end = svg.find('"', at);
         ASSERT_NE(end, std::string::npos);
         EXPECT_TRUE(svg.ends_with("\"/>\n</svg>\n"));
         const DecodedPng png = DecodePng(DecodeBase64(svg.substr(at, end - at)));
         EXPECT_EQ(png.colourType, grey ? kGrey : kIndexed);
-        ExpectPixels(p, png);
+        ExpectPixels(p, png, 2);
     }
 }
 
