@@ -3,13 +3,18 @@
 // many objects and attributes of each kind (or scan lines) the filter delivered.
 #include <array>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
+#include "convert/output_sink.h"
 #include "driver.h"
 #include "host/disk_file.h"
 #include "host/stream.h"
+#include "input_file.h"
 
 namespace wpgconv {
 
@@ -28,8 +33,10 @@ const char kHelp[] =
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
     "  -h, --help  show this help\n"
     "\n"
-    "Exit status 0 on success; 1 when the file cannot be read as a picture (one line on standard\n"
-    "error says why); 2 for a usage error.\n";
+    "FILE '-' reads standard input.\n"
+    "\n"
+    "Exit status 0 on success; 1 when the file cannot be read as a picture or standard output\n"
+    "cannot be written (one line on standard error says why); 2 for a usage error.\n";
 
 // A kind of object or attribute: its code, its key in JSON and its words in the text.
 struct Kind {
@@ -191,6 +198,25 @@ void Install(vswpghost::Stream &stream, Picture &picture) {
     stream.SetUserPointer(&picture);
 }
 
+// printf into out.
+__attribute__((format(printf, 2, 3))) void Append(std::string &out, const char *format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n <= 0) return;
+    if (static_cast<size_t>(n) < sizeof line) {
+        out.append(line, static_cast<size_t>(n));
+        return;
+    }
+    std::string longer(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(longer.data(), longer.size(), format, args);
+    va_end(args);
+    out.append(longer.data(), static_cast<size_t>(n));
+}
+
 std::string JsonString(const std::string &s) {
     std::string out = "\"";
     for (const char ch : s) {
@@ -235,31 +261,32 @@ void AppendJsonCounts(std::string &out, const Kind (&kinds)[N], const std::array
     }
 }
 
-void PrintText(const std::string &path, int32_t type, const Picture &p) {
-    std::printf("file:        %s\n", path.c_str());
-    std::printf("file type:   %" PRId32 " (%s)\n", type, FileTypeName(type).c_str());
+std::string Text(const std::string &path, int32_t type, const Picture &p) {
+    std::string out;
+    Append(out, "file:        %s\n", path.c_str());
+    Append(out, "file type:   %" PRId32 " (%s)\n", type, FileTypeName(type).c_str());
     if (IsVector(p)) {
         const WpgVectorHeader &h = p.vector;
         const int width = h.right - h.left;
         const int height = h.top - h.bottom;
-        std::printf("picture:     vector\n");
-        std::printf("frame:       left %d, top %d, right %d, bottom %d\n", h.left, h.top, h.right, h.bottom);
-        std::printf("size:        %d x %d units (%.2f x %.2f inches)\n", width, height,
+        Append(out, "picture:     vector\n");
+        Append(out, "frame:       left %d, top %d, right %d, bottom %d\n", h.left, h.top, h.right, h.bottom);
+        Append(out, "size:        %d x %d units (%.2f x %.2f inches)\n", width, height,
                     h.unitsX ? width / static_cast<double>(h.unitsX) : 0.0,
                     h.unitsY ? height / static_cast<double>(h.unitsY) : 0.0);
-        std::printf("units:       %u x %u per inch\n", h.unitsX, h.unitsY);
+        Append(out, "units:       %u x %u per inch\n", h.unitsX, h.unitsY);
         const std::string form = ColourForm(p);
-        std::printf("colours:     %s\n", form == "palette" ? "palette indices" : form == "rgb" ? "RGB values" : "none");
+        Append(out, "colours:     %s\n", form == "palette" ? "palette indices" : form == "rgb" ? "RGB values" : "none");
     } else {
         const WpgBitmapHeader &h = p.bitmap;
-        std::printf("picture:     bitmap\n");
-        std::printf("size:        %u x %u pixels\n", h.width, h.height);
-        std::printf("depth:       %u bits per pixel\n", h.bitsPerPixel);
+        Append(out, "picture:     bitmap\n");
+        Append(out, "size:        %u x %u pixels\n", h.width, h.height);
+        Append(out, "depth:       %u bits per pixel\n", h.bitsPerPixel);
     }
     if (p.paletteSent)
-        std::printf("palette:     sent, %u entries\n", p.paletteEntries);
+        Append(out, "palette:     sent, %u entries\n", p.paletteEntries);
     else
-        std::printf("palette:     not sent\n");
+        Append(out, "palette:     not sent\n");
     if (IsVector(p)) {
         std::string objects;
         AppendCounts(objects, kPolyKinds, p.polys);
@@ -268,21 +295,22 @@ void PrintText(const std::string &path, int32_t type, const Picture &p) {
             if (!objects.empty()) objects += ", ";
             objects += std::to_string(p.otherPolys + p.otherObjects) + " other";
         }
-        std::printf("objects:     %s\n", objects.empty() ? "none" : objects.c_str());
-        if (p.points != 0) std::printf("points:      %" PRIu64 "\n", p.points);
+        Append(out, "objects:     %s\n", objects.empty() ? "none" : objects.c_str());
+        if (p.points != 0) Append(out, "points:      %" PRIu64 "\n", p.points);
         std::string attributes;
         AppendCounts(attributes, kAttributeKinds, p.attributes);
         if (p.otherAttributes != 0) {
             if (!attributes.empty()) attributes += ", ";
             attributes += std::to_string(p.otherAttributes) + " other";
         }
-        std::printf("attributes:  %s\n", attributes.empty() ? "none" : attributes.c_str());
+        Append(out, "attributes:  %s\n", attributes.empty() ? "none" : attributes.c_str());
     } else {
-        std::printf("scan lines:  %" PRIu64 "\n", p.scanLines);
+        Append(out, "scan lines:  %" PRIu64 "\n", p.scanLines);
     }
+    return out;
 }
 
-void PrintJson(const std::string &path, int32_t type, const Picture &p) {
+std::string Json(const std::string &path, int32_t type, const Picture &p) {
     std::string out = "{\"file\": " + JsonString(path) + ", \"fileType\": " + std::to_string(type);
     if (IsVector(p)) {
         const WpgVectorHeader &h = p.vector;
@@ -311,7 +339,7 @@ void PrintJson(const std::string &path, int32_t type, const Picture &p) {
         out += ", \"scanLines\": " + std::to_string(p.scanLines);
     }
     out += "}\n";
-    std::fputs(out.c_str(), stdout);
+    return out;
 }
 
 int Run(const std::vector<std::string> &args) {
@@ -329,14 +357,16 @@ int Run(const std::vector<std::string> &args) {
         return UsageError("info", "--type needs a 32-bit number, not '" + parsed.values["--type"] + "'");
 
     const std::string &path = parsed.positional[0];
+    InputFile input;
+    if (!input.Open(path, error)) return FileError(path, error);
     int32_t type = 0;
-    if (!ProbeFile(path, type, error)) return FileError(path, error);
+    if (!ProbeFile(input.readPath(), type, error)) return FileError(path, error);
     if (parsed.has("--type")) type = forced;
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
     int openError = 0;
-    vswpghost::BlockFilePtr file(vswpghost::OpenDiskFile(path, &openError));
+    vswpghost::BlockFilePtr file(vswpghost::OpenDiskFile(input.readPath(), &openError));
     if (file == nullptr) return FileError(path, std::string("cannot open the file: ") + std::strerror(openError));
     Picture picture;
     vswpghost::Stream stream(loader.rtns());
@@ -358,10 +388,9 @@ int Run(const std::vector<std::string> &args) {
     }
     stream.End();
 
-    if (parsed.has("--json"))
-        PrintJson(path, type, picture);
-    else
-        PrintText(path, type, picture);
+    const std::string text = parsed.has("--json") ? Json(path, type, picture) : Text(path, type, picture);
+    vswpgconv::FdSink out(STDOUT_FILENO);
+    if (!out.Put(text) || !out.Flush()) return StdoutError(out.error());
     return kExitOk;
 }
 

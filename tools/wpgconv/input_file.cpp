@@ -53,7 +53,7 @@ bool InputFile::Open(const std::string &path, std::string &reason) {
     device_ = st.st_dev;
     inode_ = st.st_ino;
     if (S_ISDIR(st.st_mode)) {
-        reason = std::string("cannot read the file: ") + std::strerror(EISDIR);
+        reason = std::string("cannot open the file: ") + std::strerror(EISDIR);
         return false;
     }
     if (S_ISREG(st.st_mode) && path != "-") {
