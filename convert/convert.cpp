@@ -55,6 +55,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         vswpghost::Picture picture;
         const vswpghost::ReadResult read = vswpghost::ReadPicture(rtns, source, type, picture);
         if (read.status != vswpghost::ReadStatus::Ok) return Fail(ConvertStatus::Refused, read.error);
+        if (read.cutShort && options.strict) return Fail(ConvertStatus::Refused, read.cut + " (refused with --strict)");
 
         vswpghost::RenderOptions render;
         render.scale = options.scale;
@@ -83,6 +84,10 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         if (!written) return Fail(ConvertStatus::Refused, error);
         ConvertResult result;
         result.outputBytes = out.written();
+        if (read.cutShort) {
+            result.status = ConvertStatus::Partial;
+            result.message = read.cut;
+        }
         return result;
     } catch (const std::bad_alloc &) {
         return Fail(ConvertStatus::Refused, "out of memory while converting the picture");

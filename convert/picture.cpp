@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "host/data_end.h"
 #include "host/stream.h"
 
 namespace vswpghost {
@@ -32,7 +33,12 @@ public:
     ReadStatus stop() const { return stop_; }
     const std::string &stopReason() const { return stopReason_; }
     bool gaveUp() const { return gaveUp_; }
-    bool bitmapEnded() const { return bitmapEnded_; }
+    int32_t lastBreak() const { return lastBreak_; }
+    // What the picture holds so far, and the way back to it: the pieces of a read call that came
+    // from beyond the end of the file are taken out again.
+    uint64_t pieces() const { return items_ + picture_.bitmap.linesReceived; }
+    void Mark();
+    void Rollback();
 
     // Closes the last page and hands the palette to the section.
     void Finish();
@@ -69,7 +75,12 @@ private:
     ReadStatus stop_ = ReadStatus::Ok;
     std::string stopReason_;
     bool gaveUp_ = false;
-    bool bitmapEnded_ = false;
+    int32_t lastBreak_ = 0;
+    struct {
+        size_t items = 0, points = 0, text = 0;
+        uint64_t itemCount = 0;
+        uint32_t lines = 0;
+    } mark_;
     bool paletteSent_ = false;
     std::vector<Rgb> palette_;
 
@@ -98,14 +109,10 @@ void Builder::Install(Stream &stream) {
 
 int32_t Builder::OnBreak(int32_t code, int32_t, uint32_t user1, uint32_t user2) {
     Builder *b = From(user1, user2);
-    if (code == SO_BREAK_END) {
-        if (b->picture_.kind == PictureKind::Bitmap)
-            b->bitmapEnded_ = true;
-        else
-            b->ClosePage();
-    }
-    // A host that has stopped collecting ends the read call at the next break.
-    return b->stop_ == ReadStatus::Ok ? 0 : 1;
+    b->lastBreak_ = code;
+    if (code == SO_BREAK_END && b->picture_.kind != PictureKind::Bitmap) b->ClosePage();
+    // One object or line per read call (host/data_end.h).
+    return 1;
 }
 
 int32_t Builder::OnSectionKind(int32_t kind, uint32_t user1, uint32_t user2) {
@@ -357,6 +364,27 @@ void Builder::ClosePage() {
     page_ = Page();
 }
 
+void Builder::Mark() {
+    mark_.items = page_.items.size();
+    mark_.points = picture_.vector.points.size();
+    mark_.text = picture_.vector.text.size();
+    mark_.itemCount = items_;
+    mark_.lines = picture_.bitmap.linesReceived;
+    lastBreak_ = 0;
+}
+
+void Builder::Rollback() {
+    // A piece that stops a read call is a record of its own, which never closes a page.
+    if (page_.items.size() >= mark_.items) page_.items.resize(mark_.items);
+    picture_.vector.points.resize(std::min(picture_.vector.points.size(), mark_.points));
+    picture_.vector.text.resize(std::min(picture_.vector.text.size(), mark_.text));
+    items_ = mark_.itemCount;
+    inPoly_ = false;
+    BitmapPicture &bitmap = picture_.bitmap;
+    bitmap.linesReceived = std::min(bitmap.linesReceived, mark_.lines);
+    bitmap.lines.resize(size_t{bitmap.linesReceived} * bitmap.bytesPerLine);
+}
+
 void Builder::Finish() {
     if (picture_.kind == PictureKind::Bitmap) {
         picture_.bitmap.paletteSent = paletteSent_;
@@ -420,14 +448,31 @@ ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType,
         return fail(ReadStatus::GaveUp, "the picture was given up: its frame is empty (no start record before the "
                                         "first drawing record, or a width or height of 0 or 32768 or more)");
     const bool bitmap = picture.kind == PictureKind::Bitmap;
-    for (uint64_t reads = 0;; ++reads) {
+    uint64_t size = UINT64_MAX;
+    if (!SourceSize(source, size)) size = UINT64_MAX;
+    DataEnd end(size, bitmap);
+    for (uint64_t idle = 0;;) {
         if (builder.stop() != ReadStatus::Ok) return fail(builder.stop(), builder.stopReason());
-        if (reads == limits.maxReadCalls)
+        if (idle == limits.maxReadCalls)
             return fail(ReadStatus::ReadLimit, "the picture does not end within " +
                                                    std::to_string(limits.maxReadCalls) + " read calls");
+        builder.Mark();
+        const uint64_t before = builder.pieces();
         const int32_t read = stream.Read();
         if (builder.stop() != ReadStatus::Ok) return fail(builder.stop(), builder.stopReason());
-        if (bitmap ? builder.bitmapEnded() : read == -1) break;
+        const Piece piece = end.After(stream, read, builder.lastBreak());
+        if (piece == Piece::Beyond) builder.Rollback();
+        if (piece == Piece::Beyond || piece == Piece::Cut) {
+            result.cutShort = true;
+            result.cut = bitmap ? "the file ends before the picture does: " +
+                                      std::to_string(picture.bitmap.linesReceived) + " of " +
+                                      std::to_string(picture.bitmap.header.height) + " lines"
+                                : "the file ends before the picture does: " + std::to_string(builder.pieces()) +
+                                      (builder.pieces() == 1 ? " object" : " objects") + " kept";
+            break;
+        }
+        if (piece == Piece::End) break;
+        if (builder.pieces() == before) ++idle;
     }
     builder.Finish();
     return result;

@@ -210,7 +210,7 @@ struct PictureLimits {
     uint64_t maxPoints = 4000000;
     uint64_t maxTextBytes = 16u << 20;
     uint64_t maxBitmapPixels = 100000000;  // width x height of a bitmap section
-    uint64_t maxReadCalls = 1000000;
+    uint64_t maxReadCalls = 1000000;  // read calls without an object or a scan line
 };
 
 enum class ReadStatus {
@@ -228,11 +228,16 @@ struct ReadResult {
     ReadStatus status = ReadStatus::Ok;
     int32_t openResult = 0;
     std::string error;  // one line without a newline, for a status other than Ok
+    // Ok, but the file ends before the picture does: the picture holds only what came from the
+    // file (host/data_end.h), and cut says so in one line ("... 812 of 2000 lines").
+    bool cutShort = false;
+    std::string cut;
 };
 
 // Opens the file of source with fileType through the entry table, announces the section and reads
-// it to its end into picture, answering 0 to every break (each picture in one read call, unless a
-// limit makes the host stop early).
+// it to its end into picture, answering 1 to every break: one object or scan line per read call,
+// so that a piece read from beyond the end of the file is found and left out. The read-call bound
+// counts the calls that bring nothing to draw.
 ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
                        const PictureLimits &limits = {});
 
