@@ -12,6 +12,7 @@
 
 #include "convert/output_sink.h"
 #include "driver.h"
+#include "host/data_end.h"
 #include "host/disk_file.h"
 #include "host/stream.h"
 #include "input_file.h"
@@ -93,15 +94,15 @@ struct Picture {
     std::array<uint64_t, std::size(kAttributeKinds)> attributes{};
     uint64_t otherAttributes = 0;
     uint64_t scanLines = 0;
-    bool bitmapEnded = false;
+    int32_t lastBreak = 0;
+    std::string cut;  // why the picture is cut short; empty when it is whole
 };
 
 Picture *PictureOf(uint32_t user1, uint32_t user2) { return vswpghost::JoinPointer<Picture>(user1, user2); }
 
 int32_t OnBreak(int32_t code, int32_t, uint32_t user1, uint32_t user2) {
-    Picture *p = PictureOf(user1, user2);
-    if (code == SO_BREAK_END && p->sectionKind == SO_SECTION_BITMAP) p->bitmapEnded = true;
-    return 0;  // read each picture in one call
+    PictureOf(user1, user2)->lastBreak = code;
+    return 1;  // one object or line per read call, to find the first from beyond the end (host/data_end.h)
 }
 
 int32_t OnSectionKind(int32_t kind, uint32_t user1, uint32_t user2) {
@@ -307,6 +308,7 @@ std::string Text(const std::string &path, int32_t type, const Picture &p) {
     } else {
         Append(out, "scan lines:  %" PRIu64 "\n", p.scanLines);
     }
+    if (!p.cut.empty()) Append(out, "cut short:   %s\n", p.cut.c_str());
     return out;
 }
 
@@ -338,6 +340,8 @@ std::string Json(const std::string &path, int32_t type, const Picture &p) {
     } else {
         out += ", \"scanLines\": " + std::to_string(p.scanLines);
     }
+    out += std::string(", \"cutShort\": ") + (p.cut.empty() ? "false" : "true");
+    if (!p.cut.empty()) out += ", \"cut\": " + JsonString(p.cut);
     out += "}\n";
     return out;
 }
@@ -380,11 +384,25 @@ int Run(const std::vector<std::string> &args) {
     if (picture.gaveUp)
         return FileError(path, "the picture was given up: its frame is empty (no start record before the "
                                "first drawing record, or a width or height of 0 or 32768 or more)");
-    for (uint64_t reads = 0;; ++reads) {
-        if (reads == kReadLimit)
-            return FileError(path, "the picture does not end within 1,000,000 read calls");
+    uint64_t size = UINT64_MAX;
+    if (!vswpghost::SourceSize(input.source(), size)) size = UINT64_MAX;
+    vswpghost::DataEnd end(size, !IsVector(picture));
+    for (uint64_t idle = 0;;) {
+        if (idle == kReadLimit) return FileError(path, "the picture does not end within 1,000,000 read calls");
+        const Picture before = picture;
+        picture.lastBreak = 0;
         const int32_t read = stream.Read();
-        if (IsVector(picture) ? read == -1 : picture.bitmapEnded) break;
+        const vswpghost::Piece piece = end.After(stream, read, picture.lastBreak);
+        if (piece == vswpghost::Piece::Beyond) picture = before;
+        if (piece == vswpghost::Piece::Beyond || piece == vswpghost::Piece::Cut) {
+            picture.cut = IsVector(picture) ? "the file ends before the picture does (its end record is missing or cut)"
+                                            : "the file ends before the picture does: " +
+                                                  std::to_string(picture.scanLines) + " of " +
+                                                  std::to_string(picture.bitmap.height) + " lines";
+            break;
+        }
+        if (piece == vswpghost::Piece::End) break;
+        if (picture.lastBreak != SO_BREAK_OBJECT && picture.lastBreak != SO_BREAK_SCAN_LINE) ++idle;
     }
     stream.End();
 
