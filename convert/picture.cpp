@@ -440,17 +440,22 @@ ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType,
     if (!stream.Begin(file)) return fail(ReadStatus::HostError, "out of memory: the filter could not start a stream");
     builder.Install(stream);
 
+    const SourceFacts facts = Examine(source);
+    const std::string notAPicture = NotAPicture(facts);
     result.openResult = stream.Open(fileType);
+    if (result.openResult == VW_ERR_PROTECTED && !notAPicture.empty()) return fail(ReadStatus::Refused, notAPicture);
     if (result.openResult < 0) return fail(ReadStatus::Refused, OpenReason(result.openResult, fileType));
     if (stream.Section() == -1)
-        return fail(ReadStatus::NoPicture, "no picture found: the data ends before any drawing or bitmap record");
+        return fail(ReadStatus::NoPicture, !notAPicture.empty() ? notAPicture
+                                                                : "no picture found: the data ends before any "
+                                                                  "drawing or bitmap record");
     if (builder.gaveUp() || picture.kind == PictureKind::None)
-        return fail(ReadStatus::GaveUp, "the picture was given up: its frame is empty (no start record before the "
-                                        "first drawing record, or a width or height of 0 or 32768 or more)");
+        return fail(ReadStatus::GaveUp, !notAPicture.empty() ? notAPicture
+                                                             : "the picture was given up: its frame is empty (no "
+                                                               "start record before the first drawing record, or a "
+                                                               "width or height of 0 or 32768 or more)");
     const bool bitmap = picture.kind == PictureKind::Bitmap;
-    uint64_t size = UINT64_MAX;
-    if (!SourceSize(source, size)) size = UINT64_MAX;
-    DataEnd end(size, bitmap);
+    DataEnd end(facts.size, bitmap);
     for (uint64_t idle = 0;;) {
         if (builder.stop() != ReadStatus::Ok) return fail(builder.stop(), builder.stopReason());
         if (idle == limits.maxReadCalls)

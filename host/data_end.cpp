@@ -1,17 +1,30 @@
 #include "host/data_end.h"
 
+#include "host/trace_recorder.h"
 #include "vswpg/vswpg.h"
 
 namespace vswpghost {
 
-bool SourceSize(FileSource &source, uint64_t &size) {
+SourceFacts Examine(FileSource &source) {
+    SourceFacts facts;
     BlockFile *file = source.Open();
-    if (file == nullptr) return false;
+    if (file == nullptr) return facts;
+    uint8_t head[4] = {};
+    uint32_t got = 0;
+    if (file->read(file, head, sizeof head, &got) == 0) facts.wpgHeader = DetectFileType(head, got) == VW_TYPE_WPG;
     uint32_t end = 0;
-    const bool known = file->seek(file, 2, 0) == 0 && file->tell(file, &end) == 0;
+    if (file->seek(file, 2, 0) == 0 && file->tell(file, &end) == 0) facts.size = end;
     source.Release(file);
-    if (known) size = end;
-    return known;
+    return facts;
+}
+
+std::string NotAPicture(const SourceFacts &facts) {
+    // The signature, the data offset, two type bytes, the version and the protection word.
+    constexpr uint64_t kHeaderBytes = 16;
+    if (facts.size < kHeaderBytes) return "too short to be a WPG picture (" + std::to_string(facts.size) +
+                                          (facts.size == 1 ? " byte)" : " bytes)");
+    if (!facts.wpgHeader) return "not a WPG picture";
+    return {};
 }
 
 Piece DataEnd::After(Stream &stream, int32_t read, int32_t lastBreak) {

@@ -11,15 +11,24 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/file_source.h"
 #include "host/stream.h"
 
 namespace vswpghost {
 
-// The size of the file of source, from a file object of its own (seek to the end, tell). False
-// when the source cannot tell.
-bool SourceSize(FileSource &source, uint64_t &size);
+// What a host learns of a file before the filter reads it, from a file object of its own.
+struct SourceFacts {
+    uint64_t size = UINT64_MAX;  // seek to the end, tell; UINT64_MAX when the source cannot tell
+    bool wpgHeader = false;      // it starts with the WPG signature FF 57 50 43
+};
+SourceFacts Examine(FileSource &source);
+
+// Plain words for a file in which the filter finds no picture (or whose protection word it reads
+// from beyond the end): "too short to be a WPG picture" below the 16 bytes of the header, "not a
+// WPG picture" without the header's signature; empty when the filter's own reason should stand.
+std::string NotAPicture(const SourceFacts &facts);
 
 enum class Piece {
     Kept,    // the piece came from the file; read on

@@ -377,16 +377,21 @@ int Run(const std::vector<std::string> &args) {
     if (!stream.Begin(file.get())) return FileError(path, "out of memory: the filter could not start a stream");
     Install(stream, picture);
 
+    const vswpghost::SourceFacts facts = vswpghost::Examine(input.source());
+    const std::string notAPicture = vswpghost::NotAPicture(facts);
     const int32_t opened = stream.Open(type);
+    if (opened == VW_ERR_PROTECTED && !notAPicture.empty()) return FileError(path, notAPicture);
     if (opened < 0) return FileError(path, OpenRefusal(opened, type));
     if (stream.Section() == -1)
-        return FileError(path, "no picture found: the data ends before any drawing or bitmap record");
+        return FileError(path, !notAPicture.empty()
+                                   ? notAPicture
+                                   : "no picture found: the data ends before any drawing or bitmap record");
     if (picture.gaveUp)
-        return FileError(path, "the picture was given up: its frame is empty (no start record before the "
-                               "first drawing record, or a width or height of 0 or 32768 or more)");
-    uint64_t size = UINT64_MAX;
-    if (!vswpghost::SourceSize(input.source(), size)) size = UINT64_MAX;
-    vswpghost::DataEnd end(size, !IsVector(picture));
+        return FileError(path, !notAPicture.empty() ? notAPicture
+                                                    : "the picture was given up: its frame is empty (no start "
+                                                      "record before the first drawing record, or a width or "
+                                                      "height of 0 or 32768 or more)");
+    vswpghost::DataEnd end(facts.size, !IsVector(picture));
     for (uint64_t idle = 0;;) {
         if (idle == kReadLimit) return FileError(path, "the picture does not end within 1,000,000 read calls");
         const Picture before = picture;
