@@ -11,6 +11,8 @@
 #include <vector>
 
 #if VSWPG_HAVE_CAIRO
+#include <sys/mman.h>
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #if VSWPG_HAVE_FONTCONFIG
@@ -439,6 +441,36 @@ void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
     cairo_restore(cr_);
 }
 
+// One line for a failure of Cairo: out of memory in the user's words, anything else in Cairo's.
+std::string Failure(cairo_status_t status, const char *doing) {
+    if (status == CAIRO_STATUS_NO_MEMORY) return std::string("out of memory while ") + doing;
+    return std::string("failed while ") + doing + ": " + cairo_status_to_string(status);
+}
+
+// Whether bytes more of address space can be had now. Some of Cairo's paths do not survive a
+// failed allocation (the PDF surface embedding a large image), so the room they need is asked
+// for first, and given back at once.
+bool Headroom(uint64_t bytes) {
+    if (bytes > SIZE_MAX) return false;
+    void *room = ::mmap(nullptr, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                        -1, 0);
+    if (room == MAP_FAILED) return false;
+    ::munmap(room, static_cast<size_t>(bytes));
+    return true;
+}
+
+// The room Cairo's rasteriser may take while drawing the picture: its scan converter gives up by a
+// jump that does not survive a failed allocation, so that room is asked for before drawing. A
+// fixed part for its pools and caches, and some bytes per edge.
+bool DrawingRoom(const Picture &picture, std::string &error) {
+    const uint64_t edges = picture.kind == PictureKind::Vector
+                               ? picture.vector.points.size() + 64 * uint64_t{picture.vector.pages.size()}
+                               : 0;
+    if (Headroom((uint64_t{64} << 20) + 64 * edges)) return true;
+    error = "out of memory while drawing the picture";
+    return false;
+}
+
 // The bitmap's pixels as an image surface of the lines that arrived; null when none did.
 SurfacePtr BitmapSurface(const BitmapPicture &b, uint32_t &firstRow) {
     const uint32_t width = b.header.width, height = b.header.height;
@@ -468,7 +500,7 @@ bool PaintBitmap(cairo_t *cr, const BitmapPicture &b, double sx, double sy, std:
     SurfacePtr image = BitmapSurface(b, firstRow);
     if (image == nullptr) {
         if (b.linesReceived == 0) return true;
-        error = "cannot hold the bitmap in memory";
+        error = "out of memory while holding the bitmap";
         return false;
     }
     cairo_save(cr);
@@ -484,7 +516,7 @@ bool PaintBitmap(cairo_t *cr, const BitmapPicture &b, double sx, double sy, std:
 bool Drawn(cairo_t *cr, std::string &error) {
     const cairo_status_t status = cairo_status(cr);
     if (status == CAIRO_STATUS_SUCCESS) return true;
-    error = std::string("drawing failed: ") + cairo_status_to_string(status);
+    error = Failure(status, "drawing the picture");
     return false;
 }
 
@@ -505,9 +537,10 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
                                                   static_cast<int>(size.height)));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot allocate the PNG raster";
+        error = Failure(cairo_surface_status(surface.get()), "allocating the PNG raster");
         return false;
     }
+    if (!DrawingRoom(picture, error)) return false;
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
@@ -524,8 +557,16 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
     }
     if (!Drawn(cr.get(), error)) return false;
     cr.reset();
-    if (cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write the PNG output";
+    // The PNG encoder under Cairo does not survive a failed allocation: its room comes first (the
+    // compressor's state and a few rows).
+    if (!Headroom((uint64_t{16} << 20) + uint64_t{16} * size.width)) {
+        error = "out of memory while compressing the PNG output";
+        return false;
+    }
+    const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out);
+    if (written != CAIRO_STATUS_SUCCESS) {
+        // A failed write of the sink is reported by the sink, in the system's words.
+        error = Failure(written, "compressing the PNG output");
         return false;
     }
     return true;
@@ -538,9 +579,10 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     const double width = std::max(px.width * 0.75, 1.0), height = std::max(px.height * 0.75, 1.0);
     SurfacePtr surface(cairo_pdf_surface_create_for_stream(&WriteToStream, &out, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot start the PDF output";
+        error = Failure(cairo_surface_status(surface.get()), "starting the PDF output");
         return false;
     }
+    if (!DrawingRoom(picture, error)) return false;
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
@@ -553,6 +595,11 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
         }
     } else {
         const WpgBitmapHeader &h = picture.bitmap.header;
+        // Embedding the image takes a copy of its pixels and the compressed stream besides ours.
+        if (!Headroom(uint64_t{8} * h.width * std::min<uint32_t>(picture.bitmap.linesReceived, h.height))) {
+            error = "out of memory while embedding the bitmap in the PDF output";
+            return false;
+        }
         if (!PaintBitmap(cr.get(), picture.bitmap, width / h.width, height / h.height, error)) return false;
         cairo_show_page(cr.get());
     }
@@ -560,7 +607,7 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     cr.reset();
     cairo_surface_finish(surface.get());
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS || !out) {
-        error = "cannot write the PDF output";
+        error = Failure(cairo_surface_status(surface.get()), "writing the PDF output");
         return false;
     }
     return true;

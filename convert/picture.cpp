@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numbers>
 
 #include "host/data_end.h"
@@ -31,7 +32,9 @@ public:
 
     // Why the host stopped early (TooLarge or Unsupported), Ok while it goes on.
     ReadStatus stop() const { return stop_; }
-    const std::string &stopReason() const { return stopReason_; }
+    std::string stopReason() const {
+        return stop_ == ReadStatus::OutOfMemory ? "out of memory while reading the picture" : stopReason_;
+    }
     bool gaveUp() const { return gaveUp_; }
     int32_t lastBreak() const { return lastBreak_; }
     // What the picture holds so far, and the way back to it: the pieces of a read call that came
@@ -57,6 +60,17 @@ private:
     static int32_t OnDrawObject(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2);
     static int32_t OnDrawAttr(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2);
 
+    // Runs what a callback does; out of memory ends the read there, since no exception may
+    // cross the filter on its way back.
+    template <typename F>
+    void Guard(F &&f) {
+        try {
+            f();
+        } catch (const std::bad_alloc &) {
+            // Nothing here may allocate: the words are given when the read has ended.
+            if (stop_ == ReadStatus::Ok) stop_ = ReadStatus::OutOfMemory;
+        }
+    }
     void Stop(ReadStatus status, std::string reason) {
         if (stop_ != ReadStatus::Ok) return;
         stop_ = status;
@@ -110,7 +124,7 @@ void Builder::Install(Stream &stream) {
 int32_t Builder::OnBreak(int32_t code, int32_t, uint32_t user1, uint32_t user2) {
     Builder *b = From(user1, user2);
     b->lastBreak_ = code;
-    if (code == SO_BREAK_END && b->picture_.kind != PictureKind::Bitmap) b->ClosePage();
+    if (code == SO_BREAK_END && b->picture_.kind != PictureKind::Bitmap) b->Guard([b] { b->ClosePage(); });
     // One object or line per read call (host/data_end.h).
     return 1;
 }
@@ -150,17 +164,21 @@ int32_t Builder::OnPaletteBegin(uint32_t user1, uint32_t user2) {
 int32_t Builder::OnPaletteEntry(int32_t red, int32_t green, int32_t blue, uint32_t user1, uint32_t user2) {
     Builder *b = From(user1, user2);
     if (b->palette_.size() < 256)
-        b->palette_.push_back({static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)});
+        b->Guard([&] {
+            b->palette_.push_back({static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)});
+        });
     return 0;
 }
 
 int32_t Builder::OnScanLine(const void *data, uint32_t user1, uint32_t user2) {
-    if (data != nullptr) From(user1, user2)->ScanLine(static_cast<const uint8_t *>(data));
+    Builder *b = From(user1, user2);
+    if (data != nullptr) b->Guard([&] { b->ScanLine(static_cast<const uint8_t *>(data)); });
     return 0;
 }
 
 int32_t Builder::OnDrawObject(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2) {
-    From(user1, user2)->Object(code, size, payload);
+    Builder *b = From(user1, user2);
+    b->Guard([&] { b->Object(code, size, payload); });
     return 0;
 }
 

@@ -222,6 +222,7 @@ enum class ReadStatus {
     TooLarge,    // a limit of PictureLimits was reached
     Unsupported, // a bitmap depth the host cannot show
     ReadLimit,   // the picture did not end within maxReadCalls read calls
+    OutOfMemory, // an allocation of the host failed while reading
 };
 
 struct ReadResult {
