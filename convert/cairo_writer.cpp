@@ -451,6 +451,7 @@ std::string Failure(cairo_status_t status, const char *doing) {
 // failed allocation (the PDF surface embedding a large image), so the room they need is asked
 // for first, and given back at once.
 bool Headroom(uint64_t bytes) {
+    if (bytes == 0) return true;
     if (bytes > SIZE_MAX) return false;
     void *room = ::mmap(nullptr, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                         -1, 0);
