@@ -57,9 +57,9 @@ const char kHelp[] =
 #endif
     "\n"
     "Limits: at most 1,000,000 drawing items, 4,000,000 points, 16 MiB of text, bitmaps of at most\n"
-    "100,000,000 pixels, 1,000,000 read calls; a PNG of at most 32767 pixels a side and\n"
-    "100,000,000 in all, whose drawing is estimated to take no more than some twenty seconds\n"
-    "(SVG and PDF keep a picture beyond that as vectors).\n"
+    "100,000,000 pixels, 1,000,000 read calls without anything to draw; a PNG of at most 32767\n"
+    "pixels a side and 100,000,000 in all, whose drawing is estimated to take no more than some\n"
+    "twenty seconds (SVG and PDF keep a picture beyond that as vectors).\n"
     "\n"
     "Exit status 0 on success (also for a picture cut short, with a warning); 1 when the file cannot\n"
     "be read as a picture or the output cannot be written (one line on standard error says why; OUT\n"
