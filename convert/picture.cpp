@@ -90,6 +90,8 @@ private:
     std::string stopReason_;
     bool gaveUp_ = false;
     int32_t lastBreak_ = 0;
+    bool firstCall_ = true;
+    bool openingMode_ = false;  // the next attribute may be the mode that opens a read call
     struct {
         size_t items = 0, points = 0, text = 0;
         uint64_t itemCount = 0;
@@ -178,12 +180,19 @@ int32_t Builder::OnScanLine(const void *data, uint32_t user1, uint32_t user2) {
 
 int32_t Builder::OnDrawObject(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2) {
     Builder *b = From(user1, user2);
+    b->openingMode_ = false;
     b->Guard([&] { b->Object(code, size, payload); });
     return 0;
 }
 
 int32_t Builder::OnDrawAttr(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2) {
-    From(user1, user2)->Attribute(code, size, payload);
+    Builder *b = From(user1, user2);
+    // Every read call opens with mode 1. The picture is the one a single call would give, so the
+    // opening of every call after the first is not taken: a mode 2 of the line or fill attributes
+    // stays in force for the objects of later calls.
+    const bool opening = b->openingMode_ && code == VATTR_MODE;
+    b->openingMode_ = false;
+    if (!opening) b->Attribute(code, size, payload);
     return 0;
 }
 
@@ -389,6 +398,8 @@ void Builder::Mark() {
     mark_.itemCount = items_;
     mark_.lines = picture_.bitmap.linesReceived;
     lastBreak_ = 0;
+    openingMode_ = !firstCall_;
+    firstCall_ = false;
 }
 
 void Builder::Rollback() {

@@ -86,6 +86,17 @@ TEST(PictureCut, AVectorPictureIsWholeOnlyWhenAnEndRecordClosesIt) {
     }
 }
 
+TEST(PictureCut, ReadingOnePiecePerCallGivesThePictureOfOneCall) {
+    // Every read call opens with mode 1; the mode 2 of a fill attribute stays for later objects.
+    WpgBuilder b;
+    b.start(100, 100).record(1, wpgtest::Body().u8(1).u8(2)).line(1, 1, 9, 9).line(2, 2, 8, 8).end();
+    const Picture p = wpgtest::PictureOf(b.bytes());
+    ASSERT_EQ(p.vector.pages.size(), 1u);
+    ASSERT_EQ(p.vector.pages[0].items.size(), 2u);
+    for (const Item &item : p.vector.pages[0].items) EXPECT_EQ(p.vector.states[item.state].mode, kModeOpaque);
+    EXPECT_EQ(p.vector.states.size(), 1u) << "one state for both lines";
+}
+
 TEST(PictureCut, ConvertWarnsAndStrictRefuses) {
     const Bytes file = Cut(wpgtest::BitmapFile(8, 10, 8, Lines(8, 10)), 9 * 4);
     MemorySource source(file);

@@ -95,6 +95,7 @@ struct Picture {
     uint64_t otherAttributes = 0;
     uint64_t scanLines = 0;
     int32_t lastBreak = 0;
+    bool openingMode = false;  // the next attribute may be the mode that opens a read call
     std::string cut;  // why the picture is cut short; empty when it is whole
 };
 
@@ -148,6 +149,7 @@ int32_t OnScanLine(const void *, uint32_t user1, uint32_t user2) {
 
 int32_t OnDrawObject(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2) {
     Picture *p = PictureOf(user1, user2);
+    p->openingMode = false;
     if (code == VOBJ_POLY_END) return 0;
     if (code == VOBJ_POINTS) {
         if (size > 0) p->points += static_cast<uint64_t>(size) / sizeof(VobjPoint);
@@ -176,6 +178,11 @@ int32_t OnDrawObject(int32_t code, int32_t size, const void *payload, uint32_t u
 
 int32_t OnDrawAttr(int32_t code, int32_t, const void *, uint32_t user1, uint32_t user2) {
     Picture *p = PictureOf(user1, user2);
+    // The mode that opens every read call after the first is not the picture's: counted, it would
+    // make the counts depend on how the picture was read.
+    const bool opening = p->openingMode && code == VATTR_MODE;
+    p->openingMode = false;
+    if (opening) return 0;
     for (size_t i = 0; i < std::size(kAttributeKinds); ++i)
         if (kAttributeKinds[i].code == code) {
             ++p->attributes[i];
@@ -392,10 +399,11 @@ int Run(const std::vector<std::string> &args) {
                                                       "record before the first drawing record, or a width or "
                                                       "height of 0 or 32768 or more)");
     vswpghost::DataEnd end(facts.size, !IsVector(picture));
-    for (uint64_t idle = 0;;) {
+    for (uint64_t idle = 0, reads = 0;;) {
         if (idle == kReadLimit) return FileError(path, "the picture does not end within 1,000,000 read calls");
         const Picture before = picture;
         picture.lastBreak = 0;
+        picture.openingMode = reads++ != 0;
         const int32_t read = stream.Read();
         const vswpghost::Piece piece = end.After(stream, read, picture.lastBreak);
         if (piece == vswpghost::Piece::Beyond) picture = before;
