@@ -210,7 +210,7 @@ struct PictureLimits {
     uint64_t maxPoints = 4000000;
     uint64_t maxTextBytes = 16u << 20;
     uint64_t maxBitmapPixels = 100000000;  // width x height of a bitmap section
-    uint64_t maxReadCalls = 1000000;  // read calls without an object or a scan line
+    uint64_t maxReadCalls = 1000000;
 };
 
 enum class ReadStatus {
@@ -222,25 +222,20 @@ enum class ReadStatus {
     TooLarge,    // a limit of PictureLimits was reached
     Unsupported, // a bitmap depth the host cannot show
     ReadLimit,   // the picture did not end within maxReadCalls read calls
-    OutOfMemory, // an allocation of the host failed while reading
 };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Ok;
     int32_t openResult = 0;
+    bool truncated = false;  // the file ends before the picture does
     std::string error;  // one line without a newline, for a status other than Ok
-    // Ok, but the file ends before the picture does: the picture holds only what came from the
-    // file (host/data_end.h), and cut says so in one line ("... 812 of 2000 lines").
-    bool cutShort = false;
-    std::string cut;
 };
 
-// Opens the file of source with fileType through the entry table, announces the section and reads
-// it to its end into picture, answering 1 to every break: one object or scan line per read call,
-// so that a piece read from beyond the end of the file is found and left out. The read-call bound
-// counts the calls that bring nothing to draw.
-ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
-                       const PictureLimits &limits = {});
+// The whole picture of source kept in memory, as the interpreter (convert/interpreter.h) passes it
+// on, within limits: for tests and tools that look at a picture as a whole. The converter itself
+// keeps nothing of the kind.
+ReadResult ReadPictureModel(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
+                            const PictureLimits &limits = {});
 
 // ---- colours ----
 
@@ -254,6 +249,7 @@ Rgb Background(const VectorPicture &picture);
 
 // Bits per pixel the writers can show: 1, 4, 8, 24.
 bool BitmapDepthSupported(uint16_t bitsPerPixel);
+
 
 // Writes the RGB pixels of the picture's row (0 the top) into rgb (3 x width bytes). False when
 // that row never arrived (the row is then left untouched).
@@ -295,6 +291,9 @@ enum class VAlign { Top, Bottom, Baseline };
 HAlign HorizontalAlignment(uint16_t flags);
 VAlign VerticalAlignment(uint16_t flags);
 
+// The unit of a hairline's dash pattern, in WPG units: about an output pixel at scale 1.
+constexpr double kHairlineDashUnit = 12.5;
+
 // Dash pattern of a pen style in multiples of the pen's width, or of 12.5 units (about a pixel at
 // 96 an inch) for a hairline; empty: solid.
 std::vector<double> DashPattern(uint16_t penStyle);
@@ -318,6 +317,8 @@ OutputSize PixelSize(const Picture &picture, double scale);
 struct RenderOptions {
     double scale = 1.0;
     size_t page = 0;
+    uint64_t maxPixels = 100000000;  // of a PNG raster (--max-pixels)
+    uint64_t inputBytes = 0;         // of the file: the PNG work bound grows with it
 };
 
 // The pages of the picture: those of a vector picture, one for a bitmap.

@@ -367,7 +367,7 @@ TEST_F(SafeOutputs, ACutPictureWarnsAndInfoSaysSo) {
     EXPECT_EQ(Slurp(Path("cut.svg")).rfind("<?xml", 0), 0u);
     const ProgramResult info = Wpgconv({"info", in});
     EXPECT_EQ(info.status, 0);
-    EXPECT_NE(info.out.find("cut short:   the file ends before the picture does: "), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("truncated:   the file ends before the picture does: "), std::string::npos) << info.out;
 }
 
 TEST_F(SafeOutputs, OutOfMemoryEndsInOneLineNeverASignal) {
