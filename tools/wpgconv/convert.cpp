@@ -189,6 +189,6 @@ int Run(const std::vector<std::string> &args) {
 
 }  // namespace
 
-const Command kConvertCommand = {"convert", "turn the picture into SVG, PNG or PDF", kHelp, &Run};
+const Command kConvertCommand = {"convert", "write the picture as an SVG, PNG or PDF file", kHelp, &Run};
 
 }  // namespace wpgconv
