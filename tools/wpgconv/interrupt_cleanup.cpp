@@ -15,7 +15,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // A fixed table: the handler may touch nothing that allocates or locks. A slot is free (0),
 // being filled or emptied (1) or holds a path (2).
-constexpr int kSlots = 64;
+constexpr int kSlots = 256;  // more than the conversions a batch runs at once
 constexpr size_t kPathBytes = 4096;
 struct Slot {
     std::atomic<int> state{0};
