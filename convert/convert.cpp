@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <new>
-#include <streambuf>
 #include <ostream>
 
 #include "convert/cairo_writer.h"
@@ -18,25 +17,6 @@
 namespace vswpgconv {
 
 namespace {
-
-// An ostream over a sink, for the writers that write to streams.
-class SinkBuf : public std::streambuf {
-public:
-    explicit SinkBuf(OutputSink &sink) : sink_(sink) {}
-
-protected:
-    int_type overflow(int_type ch) override {
-        if (ch == traits_type::eof()) return traits_type::not_eof(ch);
-        const char c = static_cast<char>(ch);
-        return sink_.Write(&c, 1) ? ch : traits_type::eof();
-    }
-    std::streamsize xsputn(const char *s, std::streamsize n) override {
-        return sink_.Write(s, static_cast<size_t>(n)) ? n : 0;
-    }
-
-private:
-    OutputSink &sink_;
-};
 
 int32_t FileTypeOf(vswpghost::FileSource &source) {
     BlockFile *file = source.Open();
@@ -81,7 +61,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
                                                  " bytes (raise --max-output)");
-        SinkBuf buf(out);
+        SinkStreamBuf buf(out);
         std::ostream stream(&buf);
         vswpghost::RenderOptions render;
         render.scale = options.scale;

@@ -230,7 +230,24 @@ std::string OpenRefusal(int32_t result, int32_t fileType) {
     }
 }
 
+// Plain words for a file in which the filter finds no picture, or whose protection word it reads
+// from beyond the end of a short file: empty when the filter's own reason should stand.
+std::string NotAPicture(const ReadOutcome &outcome) {
+    // The signature, the data offset, two type bytes, the version and the protection word.
+    constexpr uint64_t kHeaderBytes = 16;
+    if (outcome.fileBytes && *outcome.fileBytes < kHeaderBytes)
+        return "too short to be a WPG picture (" + std::to_string(*outcome.fileBytes) +
+               (*outcome.fileBytes == 1 ? " byte)" : " bytes)");
+    if (outcome.end != ReadEnd::Refused && !outcome.wpgHeader) return "not a WPG picture";
+    return {};
+}
+
 std::string ReadFailure(const ReadOutcome &outcome) {
+    const std::string plain = outcome.end == ReadEnd::NoPicture || outcome.end == ReadEnd::GaveUp ||
+                                      (outcome.end == ReadEnd::Refused && outcome.openResult == VW_ERR_PROTECTED)
+                                  ? NotAPicture(outcome)
+                                  : std::string();
+    if (!plain.empty()) return plain;
     switch (outcome.end) {
     case ReadEnd::Ended: return {};
     case ReadEnd::Refused: return OpenRefusal(outcome.openResult, outcome.fileType);
@@ -272,6 +289,16 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
     const auto finish = [&](ReadEnd end) {
         out.end = end;
         out.sectionKind = state.sectionKind;
+        if (end == ReadEnd::Refused || end == ReadEnd::NoPicture || end == ReadEnd::GaveUp) {
+            // Only a file that holds no picture is looked at once more, from a file object of its own.
+            out.fileBytes = source.Size();
+            if (BlockFile *probe = source.Open()) {
+                uint8_t head[4] = {};
+                uint32_t got = 0;
+                if (probe->read(probe, head, sizeof head, &got) == 0) out.wpgHeader = DetectFileType(head, got) == VW_TYPE_WPG;
+                source.Release(probe);
+            }
+        }
         if (end != ReadEnd::Ended && end != ReadEnd::Refused && end != ReadEnd::NoPicture && end != ReadEnd::GaveUp) {
             // A silent clean-up: the listener heard the end already.
             state.swapping = true;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/file_source.h"
@@ -79,6 +80,9 @@ struct ReadOutcome {
     uint32_t linesAnnounced = 0; // bitmaps: the height of the bitmap header
     bool objectBeyondEnd = false;  // vector pictures: an object reached past the end of the data
     std::string hostError;       // what failed, for HostError
+    // Refused, NoPicture and GaveUp: what the words for such a file need to know of it.
+    std::optional<uint64_t> fileBytes;  // its size, when the source knows it
+    bool wpgHeader = false;             // it starts with the WPG signature FF 57 50 43
 };
 
 // One line, without a newline, for an outcome other than Ended: the words every host of ours
