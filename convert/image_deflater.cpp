@@ -69,7 +69,7 @@ void Compress(ImageDeflater::Job &job, ImageDeflater::ZStream &stream, size_t ro
         // The default strategy for filtered rows too: Z_FILTERED, meant for them, came out a little
         // larger and slower on the benchmark's truecolour picture.
         if (!stream.Start(settings.level, Z_DEFAULT_STRATEGY)) {
-            job.error = "the compressor cannot start (out of memory)";
+            job.error = "out of memory while starting the compressor";
             return;
         }
         z_stream &z = stream.z;

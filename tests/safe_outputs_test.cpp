@@ -64,15 +64,16 @@ bool OneLine(const std::string &s) { return !s.empty() && s.back() == '\n' && s.
 
 // A bitmap whose SVG runs to tens of megabytes: one line of runs, repeated.
 Bytes LargeBitmap(uint16_t side) {
+    // Noise, so that its PNG is about as large as its pixels: a big output that takes a while.
     Bytes lines;
-    for (int left = side; left > 0; left -= 127) {
-        const Bytes run = wpgtest::RleRun(static_cast<uint8_t>(std::min(left, 127)), 7);
-        lines.insert(lines.end(), run.begin(), run.end());
-    }
-    for (int left = side - 1; left > 0; left -= 255) {
-        const Bytes repeat = wpgtest::RleRepeat(static_cast<uint8_t>(std::min(left, 255)));
-        lines.insert(lines.end(), repeat.begin(), repeat.end());
-    }
+    uint32_t seed = 12345;
+    for (int row = 0; row < side; ++row)
+        for (int left = side; left > 0; left -= 127) {
+            Bytes literal(static_cast<size_t>(std::min(left, 127)));
+            for (uint8_t &v : literal) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+            const Bytes piece = wpgtest::RleLiteral(literal);
+            lines.insert(lines.end(), piece.begin(), piece.end());
+        }
     WpgBuilder b;
     b.bitmap(side, side, 8, lines).endOfData();
     return b.bytes();
