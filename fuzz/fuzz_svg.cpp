@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "fuzz/counting_host.h"
-#include "host/file_source.h"
-#include "host/memory_file.h"
 #include "convert/picture.h"
 #include "convert/svg_writer.h"
 #include "reader/palette.h"
@@ -25,19 +23,6 @@
 #include "fuzz/fuzz_options.h"
 
 namespace {
-
-// Each open is a fresh MemoryFile over the input, with the input's fault.
-class FaultySource : public vswpghost::FileSource {
-public:
-    FaultySource(const std::vector<uint8_t> &bytes, const vswpghost::MemoryFaults &faults)
-        : bytes_(bytes), faults_(faults) {}
-    BlockFile *Open() override { return (new vswpghost::MemoryFile(bytes_, faults_))->block(); }
-    void Release(BlockFile *file) override { delete vswpghost::MemoryFile::From(file); }
-
-private:
-    const std::vector<uint8_t> &bytes_;
-    vswpghost::MemoryFaults faults_;
-};
 
 // Tighter than the converter's own bounds, so that every input stays well under a second and
 // 256 MiB with the sanitizers on; they are reached the same way, and the same code reports them.
@@ -96,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vswpgfuzz::Settings settings;
     const size_t fileSize = vswpgfuzz::SettingsFromTail(data, size, settings);
     const std::vector<uint8_t> file(data, data + fileSize);
-    FaultySource source(file, settings.faults);
+    vswpgfuzz::FaultySource source(file, settings.faults);
 
     vswpghost::Picture picture;
     const vswpghost::ReadResult read =
