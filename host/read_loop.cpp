@@ -187,6 +187,7 @@ SoRtn RoutineFor(int id) {
 void Install(Stream &stream, LoopState &state) {
     for (int id = SO_FIRST_ID; id <= SO_LAST_ID; ++id) stream.SetRoutine(id, RoutineFor(id));
     stream.SetUserPointer(&state);
+    state.listener.OnStream(stream.proc(), stream.file());
 }
 
 // Makes the loop of this thread known to the routines without user words, for one reading.

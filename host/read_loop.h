@@ -115,6 +115,9 @@ public:
     // Any output routine call during a resume swap (which is otherwise not heard).
     virtual void OnSwapCall(int id) { (void)id; }
 
+    // A stream was begun: the first one, and the one of each resume swap. For a listener that
+    // looks into the filter's state while it hears the calls (the tests of the readers).
+    virtual void OnStream(Proc *proc, CharFile *file) { (void)proc, (void)file; }
     virtual void OnOpen(int32_t result) { (void)result; }
     virtual void OnSection(int32_t result) { (void)result; }
     // After each read call. fromBeyondEnd (trackEnd only): what this call delivered was read,
