@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     vswpghost::Picture picture;
     const vswpghost::ReadResult read =
-        vswpghost::ReadPicture(vswpgfuzz::LinkedRtns(), source, settings.fileType, picture, FuzzLimits());
+        vswpghost::ReadPictureModel(vswpgfuzz::LinkedRtns(), source, settings.fileType, picture, FuzzLimits());
     if (read.status != vswpghost::ReadStatus::Ok) return 0;
 
     const size_t pages = vswpghost::PageCount(picture);
