@@ -45,6 +45,10 @@ struct ReadOptions {
     // with VATTR_MODE 1, so a picture read in pieces would otherwise hear the mode fall back to 1
     // before each piece, and draw differently depending on how it was read.
     bool asOneCall = false;
+    // Save the point after the section, and when the picture is over ask ReadListener::ReadAgain
+    // whether to read it once more from there, on the same stream. A benchmark reads one picture
+    // many times over one open stream, so that it measures the reading alone.
+    bool mayReadAgain = false;
 };
 
 // How reading ended.
@@ -126,6 +130,11 @@ public:
     virtual void OnSave(const SaveData &data) { (void)data; }
     virtual void OnRestore(const SaveData &data) { (void)data; }
     virtual void OnClose() {}
+
+    // mayReadAgain: asked when the picture is over. True restores the point after the section
+    // (heard as OnRestore) and reads the picture again; the counts of the outcome (read calls,
+    // lines, truncation) are those of the last reading.
+    virtual bool ReadAgain() { return false; }
 
     // Asked at every break and before every read call: true ends reading (the loop answers 1 to
     // the breaks from then on and makes no further read call; the outcome is Stopped).
