@@ -131,9 +131,10 @@ public:
     virtual void OnRestore(const SaveData &data) { (void)data; }
     virtual void OnClose() {}
 
-    // mayReadAgain: asked when the picture is over. True restores the point after the section
-    // (heard as OnRestore) and reads the picture again; the counts of the outcome (read calls,
-    // lines, truncation) are those of the last reading.
+    // mayReadAgain: asked when the picture is over (not when trackEnd ends a bitmap at the end of
+    // its data). True restores the point after the section (heard as OnRestore) and reads the
+    // picture again; the counts of the outcome (read calls, lines, truncation) are those of the
+    // last reading.
     virtual bool ReadAgain() { return false; }
 
     // Asked at every break and before every read call: true ends reading (the loop answers 1 to
