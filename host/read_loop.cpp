@@ -40,6 +40,13 @@ struct LoopState {
     bool objectSinceEndBeforeLastTwo = false;
     bool endRecordSeenBeforeLastTwo = false;
 
+    // Forgets what one reading of the picture learnt, to read it again.
+    void ReadAgain() {
+        bitmapEnded = false;
+        objectSinceEnd = endRecordSeen = false;
+        objectSinceEndBeforeLastTwo = endRecordSeenBeforeLastTwo = false;
+    }
+
     bool Stopping() {
         if (!stopped && listener.WantsStop()) stopped = true;
         return stopped;
@@ -187,6 +194,7 @@ SoRtn RoutineFor(int id) {
 void Install(Stream &stream, LoopState &state) {
     for (int id = SO_FIRST_ID; id <= SO_LAST_ID; ++id) stream.SetRoutine(id, RoutineFor(id));
     stream.SetUserPointer(&state);
+    state.listener.OnStream(stream.proc(), stream.file());
 }
 
 // Makes the loop of this thread known to the routines without user words, for one reading.
@@ -337,7 +345,8 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
         out.linesAnnounced = height;
     }
     std::vector<SaveData> marks;  // Rewind: the point after the section and after each read call
-    if (options.policy == BreakPolicy::Rewind) marks.push_back(stream.Save());
+    const SaveData start = options.policy == BreakPolicy::Rewind || options.mayReadAgain ? stream.Save() : SaveData{};
+    if (options.policy == BreakPolicy::Rewind) marks.push_back(start);
     for (;;) {
         if (state.Stopping()) return finish(ReadEnd::Stopped);
         if (out.readCalls >= options.maxReadCalls) return finish(ReadEnd::ReadLimit);
@@ -368,7 +377,15 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
         if (over) {
             if (!bitmap && tracking)
                 out.truncated = out.truncated || state.objectSinceEndBeforeLastTwo || !state.endRecordSeenBeforeLastTwo;
-            break;
+            if (!options.mayReadAgain || !listener.ReadAgain()) break;
+            stream.Restore(start);
+            listener.OnRestore(start);
+            state.ReadAgain();
+            out.readCalls = 0;
+            out.truncated = out.objectBeyondEnd = false;
+            out.linesFromFile = 0;
+            marks.resize(std::min<size_t>(marks.size(), 1));
+            continue;
         }
         if (state.Stopping()) continue;
 
