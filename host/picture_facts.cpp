@@ -159,17 +159,6 @@ void AppendJsonCounts(std::string &out, const Kind (&kinds)[N], const std::array
     }
 }
 
-// Appends one formatted line (of at most 511 bytes); the attribute lets the compiler check the
-// arguments against the format.
-[[gnu::format(printf, 2, 3)]] void AppendFormat(std::string &out, const char *format, ...) {
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    out += line;
-}
-
 }  // namespace
 
 std::string FactsText(const std::string &path, int32_t type, const PictureFacts &p) {
