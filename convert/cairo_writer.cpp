@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
+#include <deque>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #if VSWPG_HAVE_CAIRO
 #include <sys/mman.h>
+
+#include "convert/png_bitmap.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -896,6 +901,233 @@ private:
 
 }  // namespace
 
+namespace {
+
+// One item as the bands take it: a copy each band reads, shared between them.
+struct Piece {
+    Attributes attributes;
+    std::vector<VobjPoint> points;
+    std::string text;
+    vswpghost::Item item;
+};
+
+// The items for one band, in order, at most kQueued ahead of the band's drawing.
+class PieceQueue {
+public:
+    static constexpr size_t kQueued = 512;
+
+    void Push(std::shared_ptr<const Piece> piece) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return queue_.size() < kQueued; });
+        queue_.push_back(std::move(piece));
+        ready_.notify_one();
+    }
+    void Close() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        ready_.notify_one();
+    }
+    // Null once closed and empty.
+    std::shared_ptr<const Piece> Pop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return closed_ || !queue_.empty(); });
+        if (queue_.empty()) return nullptr;
+        std::shared_ptr<const Piece> piece = std::move(queue_.front());
+        queue_.pop_front();
+        room_.notify_one();
+        return piece;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<std::shared_ptr<const Piece>> queue_;
+    bool closed_ = false;
+};
+
+// A horizontal band of the PNG's raster, drawn by a thread of its own: every band draws every
+// item, and the rasteriser passes quickly over what falls outside it. The device offset puts the
+// band's rows where the painter's whole-raster coordinates expect them.
+struct Band {
+    uint32_t top = 0, rows = 0;
+    SurfacePtr surface;
+    ContextPtr cr;
+    VectorPicture window;
+    std::unique_ptr<VectorPainter> painter;
+    PieceQueue queue;
+    std::thread thread;
+
+    void Draw(const Piece &piece) {
+        window.states.assign(1, piece.attributes);
+        window.points = piece.points;
+        window.text = piece.text;
+        painter->Item(window, piece.item);
+    }
+    void Run() {
+        while (std::shared_ptr<const Piece> piece = queue.Pop()) Draw(*piece);
+    }
+};
+
+// The bands a raster of this height is drawn in: one a core (at most 8), each at least 64 rows.
+unsigned BandCount(uint64_t height) {
+    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>(cores, height / 64)));
+}
+
+// The PNG of a vector picture (or, for a bitmap, the Cairo drawing of it), drawn in bands in
+// parallel and encoded by the PNG encoder as RGB rows.
+class BandedPngSink : public PictureSink {
+public:
+    BandedPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out)
+        : options_(options), stream_(stream), out_(out) {}
+    ~BandedPngSink() override { Stop(); }
+
+    bool Begin(const Picture &picture) override {
+        frame_ = picture;
+        if (picture.kind != PictureKind::Vector) return true;
+        if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
+        std::string error;
+        size_ = PngSize(frame_, options_.scale);
+        if (!RasterFits(size_, options_, error)) return Fail(error);
+        work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
+        bound_ = PngWorkBound(options_, size_);
+        const VectorPicture &v = frame_.vector;
+        const double sx = static_cast<double>(size_.width) / std::max(v.width(), 1);
+        const double sy = static_cast<double>(size_.height) / std::max(v.height(), 1);
+        const unsigned count = BandCount(size_.height);
+        const uint32_t height = static_cast<uint32_t>(size_.height);
+        for (unsigned i = 0; i < count; ++i) {
+            auto band = std::make_unique<Band>();
+            band->top = static_cast<uint32_t>(uint64_t{height} * i / count);
+            band->rows = static_cast<uint32_t>(uint64_t{height} * (i + 1) / count) - band->top;
+            band->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size_.width),
+                                                           static_cast<int>(band->rows)));
+            if (cairo_surface_status(band->surface.get()) != CAIRO_STATUS_SUCCESS)
+                return Fail("out of memory while allocating the PNG raster");
+            cairo_surface_set_device_offset(band->surface.get(), 0, -static_cast<double>(band->top));
+            band->cr.reset(cairo_create(band->surface.get()));
+            band->window = v;
+            band->painter = std::make_unique<VectorPainter>(band->window, band->cr.get(), sx, sy, true);
+            band->painter->BeginPage();
+            bands_.push_back(std::move(band));
+        }
+        if (bands_.size() > 1) {
+            for (auto &band : bands_) {
+#if defined(__cpp_exceptions)
+                try {
+                    band->thread = std::thread([b = band.get()] { b->Run(); });
+                } catch (const std::exception &) {
+                    break;  // the bands without a thread are drawn here
+                }
+#else
+                break;
+#endif
+            }
+        }
+        return true;
+    }
+
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+        if (bands_.empty() || page != Target()) return true;
+        work_ += ItemWork(window, item, size_);
+        if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+        const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
+        if (!Headroom(kDrawingRoom + kRoomPerEdge * edges)) return Fail("out of memory while drawing the picture");
+        auto piece = std::make_shared<Piece>();
+        piece->attributes = window.states[item.state];
+        piece->points = window.points;
+        piece->text = window.text;
+        piece->item = item;
+        for (auto &band : bands_) {
+            if (band->thread.joinable())
+                band->queue.Push(piece);
+            else
+                band->Draw(*piece);
+        }
+        return true;
+    }
+
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        BitmapPicture &b = frame_.bitmap;
+        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
+        ++b.linesReceived;
+        return true;
+    }
+
+    bool End(size_t pages) override {
+        std::string error;
+        if (frame_.kind == PictureKind::Bitmap) {
+            if (!WritePng(frame_, options_, stream_, error)) return Fail(error);
+            return true;
+        }
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+        Stop();
+        for (auto &band : bands_) {
+            band->painter->EndPage();
+            if (!Drawn(band->cr.get(), error)) return Fail(error);
+            cairo_surface_flush(band->surface.get());
+        }
+        // The raster's rows, as the PNG encoder takes them: 8-bit RGB, opaque.
+        vswpgconv::PngBitmapOptions png;
+        png.maxPixels = options_.maxPixels;
+        vswpgconv::PngBitmap encoder(out_, png);
+        vswpgconv::BitmapInfo info;
+        info.width = static_cast<uint32_t>(size_.width);
+        info.height = static_cast<uint32_t>(size_.height);
+        info.bitsPerPixel = 24;
+        info.bytesPerLine = info.width * 3;
+        if (!encoder.Begin(info)) return false;
+        std::vector<uint8_t> rgb(info.bytesPerLine);
+        for (auto &band : bands_) {
+            const unsigned char *data = cairo_image_surface_get_data(band->surface.get());
+            const int stride = cairo_image_surface_get_stride(band->surface.get());
+            for (uint32_t y = 0; y < band->rows; ++y) {
+                const auto *row = reinterpret_cast<const uint32_t *>(data + static_cast<ptrdiff_t>(y) * stride);
+                for (uint32_t x = 0; x < info.width; ++x) {
+                    rgb[3 * x] = static_cast<uint8_t>(row[x] >> 16);
+                    rgb[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+                    rgb[3 * x + 2] = static_cast<uint8_t>(row[x]);
+                }
+                if (!encoder.Line(band->top + y, rgb.data())) return false;
+            }
+            band->cr.reset();
+            band->surface.reset();
+        }
+        return encoder.End();
+    }
+
+    std::string error() const override { return error_; }
+
+private:
+    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Fail(std::string why) {
+        if (error_.empty()) error_ = std::move(why);
+        return false;
+    }
+    // Every band's thread has drawn what it was given and ended.
+    void Stop() {
+        for (auto &band : bands_)
+            if (band->thread.joinable()) band->queue.Close();
+        for (auto &band : bands_)
+            if (band->thread.joinable()) band->thread.join();
+    }
+
+    RenderOptions options_;
+    std::ostream &stream_;
+    vswpgconv::OutputSink &out_;
+    Picture frame_;
+    RasterSize size_;
+    double work_ = 0, bound_ = 0;
+    std::vector<std::unique_ptr<Band>> bands_;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out) {
+    return std::make_unique<BandedPngSink>(options, stream, out);
+}
+
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &out) {
     return std::make_unique<CairoSink>(false, options, out);
 }
@@ -907,6 +1139,7 @@ std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostre
 #else  // no Cairo in this build
 
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &) { return nullptr; }
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &, vswpgconv::OutputSink &) { return nullptr; }
 bool TextGlyphs(const VectorPicture &, const Item &, GlyphRun &) { return false; }
 std::vector<Segment> GlyphOutline(const char *, bool, unsigned long) { return {}; }
 std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &, std::ostream &) { return nullptr; }
