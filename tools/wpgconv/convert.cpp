@@ -41,7 +41,9 @@ const char kHelp[] =
     "  --format F  svg, png or pdf\n"
     "  --scale S   size factor, above 0 and at most 100 (default 1): a vector picture at 96 pixels\n"
     "              an inch times S, a bitmap at S output pixels per bitmap pixel; PDF pages measure\n"
-    "              3/4 point per pixel, as at 96 pixels an inch\n"
+    "              3/4 point per pixel, as at 96 pixels an inch. A bitmap at a whole S repeats\n"
+    "              each pixel S x S times; at any other S it is resampled: by area averaging\n"
+    "              when reduced, to the nearest pixel when enlarged (pixels stay crisp)\n"
     "  --dpi N     the same as --scale N/96 (N from 1 to 9600)\n"
     "  --page N    write page N only; an end record in a vector picture closes a page, and what\n"
     "              follows it is the next page. Default: the first page (PDF: every page)\n"
@@ -50,6 +52,8 @@ const char kHelp[] =
     "              written with what the file holds, and a warning)\n"
     "  --max-output BYTES  the largest SVG or PDF written (default 4294967296)\n"
     "  --max-pixels N      the largest PNG raster, width x height (default 100000000)\n"
+    "  --compression N     PNG compression level, 0 (none) to 9 (smallest); the default, 4, is\n"
+    "              fast and near the smallest\n"
     "  -h, --help  show this help\n"
     "\n"
 #if VSWPG_HAVE_CAIRO
@@ -103,7 +107,8 @@ int Run(const std::vector<std::string> &args) {
     ParsedArgs parsed;
     std::string error;
     if (!ParseArgs(args, {{"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true},
-                    {"--max-output", true}, {"--max-pixels", true}, {"--strict", false}},
+                    {"--max-output", true}, {"--max-pixels", true}, {"--strict", false},
+                    {"--compression", true}},
                    parsed, error))
         return UsageError("convert", error);
     if (parsed.help) {
@@ -169,6 +174,13 @@ int Run(const std::vector<std::string> &args) {
     convert.page = options.page;
     if (parsed.has("--type")) convert.fileType = forced;
     convert.strict = parsed.has("--strict");
+    if (parsed.has("--compression")) {
+        const std::string &text = parsed.values["--compression"];
+        uint64_t level = 0;
+        if (!ParseCount(text, level) || level > 9)
+            return UsageError("convert", "--compression needs a level from 0 to 9, not '" + text + "'");
+        convert.compression = static_cast<int>(level);
+    }
     for (const auto &[name, field] : {std::pair{"--max-output", &convert.maxOutputBytes}, std::pair{"--max-pixels", &convert.maxPixels}}) {
         if (!parsed.has(name)) continue;
         const std::string &text = parsed.values[name];

@@ -7,14 +7,14 @@
 _wpgconv_options() {
     case $1 in
     convert) echo "-o -r -j --format --scale --dpi --page --type --strict --max-output" \
-        "--max-pixels --report --update --shard --timeout -h --help" ;;
+        "--max-pixels --compression --report --update --shard --timeout -h --help" ;;
     info) echo "--json --type -h --help" ;;
     trace) echo "--type --stop --resume -h --help" ;;
     esac
 }
 _wpgconv_takes_value() {
     case $1 in
-    -o | -j | --format | --scale | --dpi | --page | --type | --max-output | --max-pixels | \
+    -o | -j | --format | --scale | --dpi | --page | --type | --max-output | --max-pixels | --compression | \
         --report | --shard | --timeout) return 0 ;;
     esac
     return 1
