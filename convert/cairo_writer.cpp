@@ -3,14 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #if VSWPG_HAVE_CAIRO
+#include <sys/mman.h>
+
+#include "convert/png_bitmap.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #if VSWPG_HAVE_FONTCONFIG
@@ -29,7 +37,7 @@ constexpr size_t kStrokePiece = 256;
 // hatch, a row that an edge crosses (a stroke has two sides), and a pair of edges of one fill that
 // may cross (a stroke is drawn in pieces, so only pairs within a piece). Each item also costs a
 // fixed amount. Random crossing edges cost what these say; axis-aligned shapes cost less.
-constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000;
+constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000, kDash = 600;
 
 }  // namespace
 
@@ -62,34 +70,44 @@ void VectorScale(const Picture &picture, const RasterSize &size, double &sx, dou
 
 }  // namespace
 
-bool PngFits(const Picture &picture, const RenderOptions &options, std::string &error) {
-    const RasterSize size = PngSize(picture, options.scale);
-    if (size.width > kMaxRasterSide || size.height > kMaxRasterSide || size.width * size.height > kMaxRasterPixels) {
+bool RasterFits(const RasterSize &size, const RenderOptions &options, std::string &error) {
+    if (size.width > kMaxRasterSide || size.height > kMaxRasterSide || size.width * size.height > options.maxPixels) {
         error = "the PNG would be " + std::to_string(size.width) + " x " + std::to_string(size.height) +
                 " pixels, above the limit of " + std::to_string(kMaxRasterSide) + " pixels a side and " +
-                std::to_string(kMaxRasterPixels) + " pixels in all (choose a smaller --scale or --dpi)";
-        return false;
-    }
-    const double work = PngWork(picture, options);
-    if (work > kMaxPngWork) {
-        char words[160];
-        std::snprintf(words, sizeof words, "%.1f billion steps, above %.0f billion", work / 1e9, kMaxPngWork / 1e9);
-        error = std::string("the picture is too complex to draw as a PNG (an estimated ") + words +
-                "): SVG and PDF keep it as vectors";
+                std::to_string(options.maxPixels) +
+                " pixels in all (choose a smaller --scale or --dpi, or raise --max-pixels)";
         return false;
     }
     return true;
 }
 
-double PngWork(const Picture &picture, const RenderOptions &options) {
+double PngWorkBound(const RenderOptions &options, const RasterSize &size) {
+    return kMaxPngWork + kPngWorkPerInputByte * static_cast<double>(options.inputBytes) +
+           kPngWorkPerPixel * static_cast<double>(size.width) * static_cast<double>(size.height);
+}
+
+std::string TooComplex(double work, double bound) {
+    char words[160];
+    std::snprintf(words, sizeof words, "%.1f billion steps, above %.1f billion", work / 1e9, bound / 1e9);
+    return std::string("the picture is too complex to draw as a PNG (an estimated ") + words +
+           "): SVG and PDF keep it as vectors";
+}
+
+bool PngFits(const Picture &picture, const RenderOptions &options, std::string &error) {
     const RasterSize size = PngSize(picture, options.scale);
+    if (!RasterFits(size, options, error)) return false;
+    const double work = PngWork(picture, options);
+    const double bound = PngWorkBound(options, size);
+    if (work > bound) {
+        error = TooComplex(work, bound);
+        return false;
+    }
+    return true;
+}
+
+double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size) {
     const double width = static_cast<double>(size.width), height = static_cast<double>(size.height);
-    if (picture.kind != PictureKind::Vector) return kPixel * width * height;
-    const VectorPicture &v = picture.vector;
-    const size_t page = options.page == 0 ? 1 : options.page;
-    if (page > v.pages.size()) return 0;
-    double sx = 1, sy = 1;
-    VectorScale(picture, size, sx, sy);
+    const double sx = width / std::max(v.width(), 1), sy = height / std::max(v.height(), 1);
     const double scale = std::max(sx, sy);
     const WpgVectorHeader &h = v.header;
     // The area of a box in device pixels, clipped to the raster.
@@ -100,61 +118,76 @@ double PngWork(const Picture &picture, const RenderOptions &options) {
         const double bottom = std::clamp((h.top - std::min(y0, y1)) * sy, 0.0, height);
         return (right - left) * (bottom - top);
     };
-    double work = kPixel * width * height;  // the background
-    for (const vswpghost::Item &item : v.pages[page - 1].items) {
-        work += kItem;
-        const Attributes &a = v.states[item.state];
-        if (item.kind == ItemKind::Text) {
-            const double em = TextHeight(a.font) * scale;
-            const double chars = static_cast<double>(item.count);
-            const double reach = chars * TextHeight(a.font);
-            work += kPixel * std::min(chars * em * em, area(item.x1 - reach, item.y1 - reach, item.x1 + reach, item.y1 + reach));
-            continue;
-        }
-        const Outline outline = ItemOutline(v, item);
-        if (outline.segments.empty()) continue;
-        // The bounding box, the length and the rows the edges cross (what a scan converter walks).
-        double x0 = outline.segments[0].p[0].x, x1 = x0, y0 = outline.segments[0].p[0].y, y1 = y0;
-        double length = 0, rows = 0;
-        bool rectilinear = true;  // horizontal and vertical lines alone take the rasteriser's fast path
-        PathPoint at = outline.segments[0].p[0];
-        for (const Segment &s : outline.segments) {
-            const PathPoint end = s.kind == SegmentKind::Close ? outline.segments[0].p[0] : EndOf(s);
-            if (s.kind != SegmentKind::Move) {
-                length += s.kind == SegmentKind::Close ? Distance(at, end) : Length(at, s);
-                double low = std::min(at.y, end.y), high = std::max(at.y, end.y);
-                for (int i = 0; s.kind == SegmentKind::Cubic && i < 2; ++i) {
-                    low = std::min(low, s.p[i].y);
-                    high = std::max(high, s.p[i].y);
-                }
-                rows += (high - low) * sy;
-                rectilinear = rectilinear && s.kind != SegmentKind::Cubic && (at.x == end.x || at.y == end.y);
+    double work = kItem;
+    const Attributes &a = v.states[item.state];
+    if (item.kind == ItemKind::Text) {
+        const double em = TextHeight(a.font) * scale;
+        const double chars = static_cast<double>(item.count);
+        const double reach = chars * TextHeight(a.font);
+        return work + kPixel * std::min(chars * em * em, area(item.x1 - reach, item.y1 - reach, item.x1 + reach, item.y1 + reach));
+    }
+    const Outline outline = ItemOutline(v, item);
+    if (outline.segments.empty()) return work;
+    // The bounding box, the length and the rows the edges cross (what a scan converter walks).
+    double x0 = outline.segments[0].p[0].x, x1 = x0, y0 = outline.segments[0].p[0].y, y1 = y0;
+    double length = 0, rows = 0;
+    bool rectilinear = true;  // horizontal and vertical lines alone take the rasteriser's fast path
+    PathPoint at = outline.segments[0].p[0];
+    for (const Segment &s : outline.segments) {
+        const PathPoint end = s.kind == SegmentKind::Close ? outline.segments[0].p[0] : EndOf(s);
+        if (s.kind != SegmentKind::Move) {
+            length += s.kind == SegmentKind::Close ? Distance(at, end) : Length(at, s);
+            double low = std::min(at.y, end.y), high = std::max(at.y, end.y);
+            for (int i = 0; s.kind == SegmentKind::Cubic && i < 2; ++i) {
+                low = std::min(low, s.p[i].y);
+                high = std::max(high, s.p[i].y);
             }
-            at = end;
-            for (int i = 0; s.kind != SegmentKind::Close && i < (s.kind == SegmentKind::Cubic ? 3 : 1); ++i) {
-                x0 = std::min(x0, s.p[i].x);
-                x1 = std::max(x1, s.p[i].x);
-                y0 = std::min(y0, s.p[i].y);
-                y1 = std::max(y1, s.p[i].y);
-            }
+            rows += (high - low) * sy;
+            rectilinear = rectilinear && s.kind != SegmentKind::Cubic && (at.x == end.x || at.y == end.y);
         }
-        if (rectilinear) rows = 0;
-        const double segments = static_cast<double>(outline.segments.size());
-        const bool fills = outline.fillable && a.brush.style != kBrushNone;
-        if (fills) {
-            // A hatch costs more a pixel than a colour, and an opaque one is laid on its background.
-            const bool hatched = a.brush.style == kBrushHatched;
-            const double perPixel = hatched ? kHatchPixel + (a.mode == kModeOpaque ? kPixel : 0) : kPixel;
-            work += perPixel * area(x0, y0, x1, y1) + kEdgeRow * rows + kFillPair * segments * segments;
-        }
-        if (a.pen.style != kPenNone) {
-            const double reach = a.pen.width / 2.0;
-            const double covered = std::min(area(x0 - reach, y0 - reach, x1 + reach, y1 + reach),
-                                            length * scale * std::max(1.0, a.pen.width * scale));
-            work += kPixel * covered + 2 * kEdgeRow * (rows + (rectilinear ? 0 : a.pen.width * sy)) +
-                    kFillPair * segments * std::min<double>(segments, kStrokePiece);
+        at = end;
+        for (int i = 0; s.kind != SegmentKind::Close && i < (s.kind == SegmentKind::Cubic ? 3 : 1); ++i) {
+            x0 = std::min(x0, s.p[i].x);
+            x1 = std::max(x1, s.p[i].x);
+            y0 = std::min(y0, s.p[i].y);
+            y1 = std::max(y1, s.p[i].y);
         }
     }
+    if (rectilinear) rows = 0;
+    const double segments = static_cast<double>(outline.segments.size());
+    const bool fills = outline.fillable && a.brush.style != kBrushNone;
+    if (fills) {
+        // A hatch costs more a pixel than a colour, and an opaque one is laid on its background.
+        const bool hatched = a.brush.style == kBrushHatched;
+        const double perPixel = hatched ? kHatchPixel + (a.mode == kModeOpaque ? kPixel : 0) : kPixel;
+        work += perPixel * area(x0, y0, x1, y1) + kEdgeRow * rows + kFillPair * segments * segments;
+    }
+    if (a.pen.style != kPenNone) {
+        const double reach = a.pen.width / 2.0;
+        const double covered = std::min(area(x0 - reach, y0 - reach, x1 + reach, y1 + reach),
+                                        length * scale * std::max(1.0, a.pen.width * scale));
+        work += kPixel * covered + 2 * kEdgeRow * (rows + (rectilinear ? 0 : a.pen.width * sy)) +
+                kFillPair * segments * std::min<double>(segments, kStrokePiece);
+        // Every dash and dot is a stroke of its own for the rasteriser.
+        const std::vector<double> dashes = DashPattern(a.pen.style);
+        double period = 0;
+        for (const double d : dashes) period += d;
+        if (period > 0) {
+            const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
+            work += kDash * (dashes.size() / 2.0) * length / (period * unit);
+        }
+    }
+    return work;
+}
+
+double PngWork(const Picture &picture, const RenderOptions &options) {
+    const RasterSize size = PngSize(picture, options.scale);
+    double work = kPixel * static_cast<double>(size.width) * static_cast<double>(size.height);  // the background
+    if (picture.kind != PictureKind::Vector) return work;
+    const VectorPicture &v = picture.vector;
+    const size_t page = options.page == 0 ? 1 : options.page;
+    if (page > v.pages.size()) return 0;
+    for (const vswpghost::Item &item : v.pages[page - 1].items) work += ItemWork(v, item, size);
     return work;
 }
 
@@ -164,11 +197,8 @@ namespace {
 
 // The page to draw for a one-page format, or an error.
 bool CheckPage(const Picture &picture, size_t page, std::string &error) {
-    const size_t pages = PageCount(picture);
-    if (page <= pages) return true;
-    error = "page " + std::to_string(page) + " does not exist (the picture has " + std::to_string(pages) +
-            (pages == 1 ? " page)" : " pages)");
-    return false;
+    error = MissingPage(page, PageCount(picture), picture.kind == PictureKind::Bitmap);
+    return error.empty();
 }
 
 bool CheckPicture(const Picture &picture, const RenderOptions &options, std::string &error) {
@@ -218,39 +248,43 @@ class VectorPainter {
 public:
     // sx, sy: device units per WPG unit. raster: the target is an image (see Item and Hatch).
     VectorPainter(const VectorPicture &picture, cairo_t *cr, double sx, double sy, bool raster)
-        : p_(picture), cr_(cr), sx_(sx), sy_(sy), raster_(raster) {}
+        : p_(&picture), cr_(cr), sx_(sx), sy_(sy), raster_(raster) {}
 
-    void Page(const vswpghost::Page &page);
+    // The frame's background and clip; then items; then the end of the page.
+    void BeginPage();
+    void Item(const VectorPicture &window, const vswpghost::Item &item) {
+        p_ = &window;
+        Item(item);
+    }
+    void EndPage() { cairo_restore(cr_); }
 
 private:
     void Item(const vswpghost::Item &item);
     void Text(const vswpghost::Item &item, const Attributes &a);
     cairo_pattern_t *Hatch(const Brush &brush);
 
-    const VectorPicture &p_;
+    const VectorPicture *p_;
     cairo_t *cr_;
     double sx_, sy_;
     bool raster_;
     std::map<std::pair<uint16_t, uint32_t>, PatternPtr> hatches_;
 };
 
-void VectorPainter::Page(const vswpghost::Page &page) {
-    const WpgVectorHeader &h = p_.header;
+void VectorPainter::BeginPage() {
+    const WpgVectorHeader &h = p_->header;
     cairo_save(cr_);
     // Device x = (x - left) * sx, device y = (top - y) * sy: y grows upward in the picture.
     cairo_matrix_t m;
     cairo_matrix_init(&m, sx_, 0, 0, -sy_, -h.left * sx_, h.top * sy_);
     cairo_set_matrix(cr_, &m);
-    cairo_rectangle(cr_, h.left, h.bottom, p_.width(), p_.height());
-    SetColor(cr_, Background(p_));
+    cairo_rectangle(cr_, h.left, h.bottom, p_->width(), p_->height());
+    SetColor(cr_, Background(*p_));
     cairo_fill_preserve(cr_);
     cairo_clip(cr_);
-    for (const vswpghost::Item &item : page.items) Item(item);
-    cairo_restore(cr_);
 }
 
 cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
-    const Rgb color = ResolveColor(brush.color, p_.palette);
+    const Rgb color = ResolveColor(brush.color, p_->palette);
     const uint16_t kind = brush.hatch <= kHatchDiagonalCross ? brush.hatch : kHatchHorizontal;
     const auto key = std::make_pair(kind, uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16);
     auto found = hatches_.find(key);
@@ -261,7 +295,7 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     // for every tile); into a PDF a recording, so that the hatch stays vector. The lines alone:
     // an opaque hatch fills its background beneath them first, so that no seam of the tiles lets
     // what lies beneath show through.
-    const double s = kHatchSpacing, half = s / 2;
+    const double s = kHatchSpacing;
     SurfacePtr tile;
     double k = 1;  // tile units per WPG unit
     if (raster_) {
@@ -276,22 +310,9 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     cairo_matrix_t m;
     cairo_matrix_init(&m, k, 0, 0, -k, 0, k * s);
     cairo_set_matrix(t.get(), &m);
-    auto line = [&](double x1, double y1, double x2, double y2) {
-        cairo_move_to(t.get(), x1, y1);
-        cairo_line_to(t.get(), x2, y2);
-    };
-    if (kind == kHatchHorizontal || kind == kHatchCross) line(0, half, s, half);
-    if (kind == kHatchVertical || kind == kHatchCross) line(half, 0, half, s);
-    // "/" rises to the right, with y up; the neighbouring tiles' pieces cover the corners.
-    if (kind == kHatchForward || kind == kHatchDiagonalCross) {
-        line(0, 0, s, s);
-        line(-half, half, half, s + half);
-        line(half, -half, s + half, half);
-    }
-    if (kind == kHatchBackward || kind == kHatchDiagonalCross) {
-        line(0, s, s, 0);
-        line(-half, half, half, -half);
-        line(half, s + half, s + half, half);
+    for (const HatchLine &l : HatchCellLines(kind)) {
+        cairo_move_to(t.get(), l.from.x, l.from.y);
+        cairo_line_to(t.get(), l.to.x, l.to.y);
     }
     SetColor(t.get(), color);
     cairo_set_line_width(t.get(), kHatchLineWidth);
@@ -299,7 +320,9 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     t.reset();
     PatternPtr pattern(cairo_pattern_create_for_surface(tile.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_matrix(pattern.get(), &m);  // user space to tile space
+    // User space to tile space, the lattice's origin at the frame's top-left corner.
+    cairo_matrix_translate(&m, -p_->header.left, -p_->header.top);
+    cairo_pattern_set_matrix(pattern.get(), &m);
     cairo_pattern_t *raw = pattern.get();
     hatches_.emplace(key, std::move(pattern));
     return raw;
@@ -319,9 +342,9 @@ void AddSegment(cairo_t *cr, const Segment &s) {
 }  // namespace
 
 void VectorPainter::Item(const vswpghost::Item &item) {
-    const Attributes &a = p_.states[item.state];
+    const Attributes &a = p_->states[item.state];
     if (item.kind == ItemKind::Text) return Text(item, a);
-    const Outline outline = ItemOutline(p_, item);
+    const Outline outline = ItemOutline(*p_, item);
     const std::vector<Segment> &segments = outline.segments;
     if (segments.empty()) return;
     cairo_new_path(cr_);
@@ -330,12 +353,12 @@ void VectorPainter::Item(const vswpghost::Item &item) {
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
         if (a.brush.style == kBrushHatched) {
             if (a.mode == kModeOpaque) {
-                SetColor(cr_, Background(p_));
+                SetColor(cr_, Background(*p_));
                 cairo_fill_preserve(cr_);
             }
             cairo_set_source(cr_, Hatch(a.brush));
         } else {
-            SetColor(cr_, ResolveColor(a.brush.color, p_.palette));
+            SetColor(cr_, ResolveColor(a.brush.color, p_->palette));
         }
         cairo_fill(cr_);
     }
@@ -344,9 +367,9 @@ void VectorPainter::Item(const vswpghost::Item &item) {
     // A width of 0 is a hairline: one device pixel (or point).
     cairo_set_line_width(cr_, a.pen.width != 0 ? a.pen.width : 1.0 / std::max(sx_, sy_));
     std::vector<double> dashes = DashPattern(a.pen.style);
-    const double unit = a.pen.width != 0 ? a.pen.width : 12.5;
+    const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
     for (double &d : dashes) d *= unit;
-    SetColor(cr_, ResolveColor(a.pen.color, p_.palette));
+    SetColor(cr_, ResolveColor(a.pen.color, p_->palette));
     if (!raster_ || segments.size() <= kStrokePiece + 2) {
         for (const Segment &s : segments) AddSegment(cr_, s);
         cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
@@ -378,7 +401,7 @@ void VectorPainter::Item(const vswpghost::Item &item) {
 }
 
 void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
-    const std::string text = TextUtf8(p_, item);
+    const std::string text = TextUtf8(*p_, item);
     if (text.empty()) return;
     const Font &f = a.font;
     cairo_save(cr_);
@@ -393,7 +416,7 @@ void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
     cairo_scale(cr_, 1, -1);  // glyphs upright: text space has y down
     cairo_select_font_face(cr_, GenericFamily(f.family), CAIRO_FONT_SLANT_NORMAL,
                            f.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    SetColor(cr_, ResolveColor(a.textColor, p_.palette));
+    SetColor(cr_, ResolveColor(a.textColor, p_->palette));
 
     // The font rasteriser refuses glyphs of some tens of thousands of pixels. Text that large on
     // the device is laid out at a modest size in device space and its outline scaled into place.
@@ -439,6 +462,48 @@ void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
     cairo_restore(cr_);
 }
 
+// One line for a failure of Cairo: out of memory in the user's words, anything else in Cairo's.
+std::string Failure(cairo_status_t status, const char *doing) {
+    if (status == CAIRO_STATUS_NO_MEMORY) return std::string("out of memory while ") + doing;
+    return std::string("failed while ") + doing + ": " + cairo_status_to_string(status);
+}
+
+// Whether bytes more of address space can be had now. Some of Cairo's paths do not survive a
+// failed allocation (the PDF surface embedding a large image), so the room they need is asked
+// for first, and given back at once.
+bool Headroom(uint64_t bytes) {
+    if (bytes == 0) return true;
+    if (bytes > SIZE_MAX) return false;
+    void *room = ::mmap(nullptr, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                        -1, 0);
+    if (room == MAP_FAILED) return false;
+    ::munmap(room, static_cast<size_t>(bytes));
+    return true;
+}
+
+// The room Cairo's rasteriser may take while drawing: its scan converter gives up by a jump that
+// does not survive a failed allocation, so that room is asked for before drawing. A fixed part for
+// its pools and caches, and some bytes per edge.
+constexpr uint64_t kDrawingRoom = uint64_t{32} << 20;
+constexpr uint64_t kRoomPerEdge = 64;
+
+bool DrawingRoom(const Picture &picture, std::string &error) {
+    const uint64_t edges = picture.kind == PictureKind::Vector
+                               ? picture.vector.points.size() + 64 * uint64_t{picture.vector.pages.size()}
+                               : 0;
+    if (Headroom(kDrawingRoom + kRoomPerEdge * edges)) return true;
+    error = "out of memory while drawing the picture";
+    return false;
+}
+
+// The room the PNG encoder under Cairo needs, which does not survive a failed allocation either:
+// the compressor's state and a few rows.
+bool EncoderRoom(uint32_t width, std::string &error) {
+    if (Headroom((uint64_t{16} << 20) + uint64_t{16} * width)) return true;
+    error = "out of memory while compressing the PNG output";
+    return false;
+}
+
 // The bitmap's pixels as an image surface of the lines that arrived; null when none did.
 SurfacePtr BitmapSurface(const BitmapPicture &b, uint32_t &firstRow) {
     const uint32_t width = b.header.width, height = b.header.height;
@@ -468,7 +533,7 @@ bool PaintBitmap(cairo_t *cr, const BitmapPicture &b, double sx, double sy, std:
     SurfacePtr image = BitmapSurface(b, firstRow);
     if (image == nullptr) {
         if (b.linesReceived == 0) return true;
-        error = "cannot hold the bitmap in memory";
+        error = "out of memory while holding the bitmap";
         return false;
     }
     cairo_save(cr);
@@ -484,15 +549,147 @@ bool PaintBitmap(cairo_t *cr, const BitmapPicture &b, double sx, double sy, std:
 bool Drawn(cairo_t *cr, std::string &error) {
     const cairo_status_t status = cairo_status(cr);
     if (status == CAIRO_STATUS_SUCCESS) return true;
-    error = std::string("drawing failed: ") + cairo_status_to_string(status);
+    error = Failure(status, "drawing the picture");
     return false;
 }
 
 }  // namespace
 
+namespace {
+
+// Text is laid out at this size, unhinted, and scaled into place: the font engine takes it at any
+// height, and the layout is the same whatever the output's scale.
+constexpr double kLayoutSize = 1000;
+
+// The faces of text laid out as shapes, one scaled font per family and weight, kept for the
+// process until ReleaseCairoCaches.
+class LayoutFaces {
+public:
+    ~LayoutFaces() { Release(); }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto &[key, font] : fonts_) cairo_scaled_font_destroy(font);
+        fonts_.clear();
+    }
+    cairo_scaled_font_t *Get(const char *family, bool bold) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string key = std::string(family) + (bold ? "/bold" : "");
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second;
+        cairo_font_face_t *face = cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL,
+                                                             bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_matrix_t size, identity;
+        cairo_matrix_init_scale(&size, kLayoutSize, kLayoutSize);
+        cairo_matrix_init_identity(&identity);
+        cairo_font_options_t *options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_scaled_font_t *font = cairo_scaled_font_create(face, &size, &identity, options);
+        cairo_font_options_destroy(options);
+        cairo_font_face_destroy(face);
+        return fonts_.emplace(key, font).first->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, cairo_scaled_font_t *> fonts_;
+};
+
+LayoutFaces &TheLayoutFaces() {
+    static LayoutFaces *faces = new LayoutFaces;  // never destroyed: Cairo may be gone at exit
+    return *faces;
+}
+
+cairo_scaled_font_t *LayoutFace(const char *family, bool bold) { return TheLayoutFaces().Get(family, bold); }
+
+void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
+    if (path->status != CAIRO_STATUS_SUCCESS) return;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t *d = &path->data[i];
+        Segment seg;
+        switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO: seg = {SegmentKind::Move, {{d[1].point.x, d[1].point.y}, {}, {}}}; break;
+        case CAIRO_PATH_LINE_TO: seg = {SegmentKind::Line, {{d[1].point.x, d[1].point.y}, {}, {}}}; break;
+        case CAIRO_PATH_CURVE_TO:
+            seg = {SegmentKind::Cubic, {{d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y}}};
+            break;
+        case CAIRO_PATH_CLOSE_PATH: seg = {SegmentKind::Close, {}}; break;
+        }
+        out.push_back(seg);
+    }
+}
+
+}  // namespace
+
+bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run) {
+    run = GlyphRun();
+    const std::string text = TextUtf8(window, item);
+    if (text.empty()) return false;
+    const Attributes &a = window.states[item.state];
+    const Font &f = a.font;
+    run.family = GenericFamily(f.family);
+    run.bold = f.weight >= 600;
+    cairo_scaled_font_t *font = LayoutFace(run.family, run.bold);
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
+    // Layout space (y down) to WPG units: the rotation in force, the text's place and angle.
+    const double height = TextHeight(f);
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    const Rotation &r = a.rotation;
+    if (r.active && r.angle % 3600 != 0) {
+        cairo_matrix_translate(&m, r.centerX, r.centerY);
+        cairo_matrix_rotate(&m, r.angle / 10.0 * kPi / 180);
+        cairo_matrix_translate(&m, -r.centerX, -r.centerY);
+    }
+    cairo_matrix_translate(&m, item.x1, item.y1);
+    cairo_matrix_rotate(&m, f.angle / 10.0 * kPi / 180);
+    cairo_matrix_scale(&m, height / kLayoutSize, -height / kLayoutSize);
+    run.matrix[0] = m.xx, run.matrix[1] = m.yx, run.matrix[2] = m.xy, run.matrix[3] = m.yy;
+    run.matrix[4] = m.x0, run.matrix[5] = m.y0;
+
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(font, &fe);
+    cairo_text_extents_t te;
+    cairo_scaled_font_text_extents(font, text.c_str(), &te);
+    double dx = 0, dy = 0;
+    switch (HorizontalAlignment(item.alignment)) {
+    case HAlign::Left: break;
+    case HAlign::Centre: dx = -te.x_advance / 2; break;
+    case HAlign::Right: dx = -te.x_advance; break;
+    }
+    switch (VerticalAlignment(item.alignment)) {
+    case VAlign::Top: dy = fe.ascent; break;
+    case VAlign::Bottom: dy = -fe.descent; break;
+    case VAlign::Baseline: break;
+    }
+    cairo_glyph_t *glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, dx, dy, text.c_str(), static_cast<int>(text.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+        return false;
+    for (int i = 0; i < count; ++i) run.glyphs.push_back({glyphs[i].index, {glyphs[i].x, glyphs[i].y}});
+    cairo_glyph_free(glyphs);
+    return !run.glyphs.empty();
+}
+
+std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long index) {
+    std::vector<Segment> out;
+    cairo_scaled_font_t *font = LayoutFace(family, bold);
+    SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
+    ContextPtr cr(cairo_create(scratch.get()));
+    cairo_set_scaled_font(cr.get(), font);
+    const cairo_glyph_t glyph = {index, 0, 0};
+    cairo_glyph_path(cr.get(), &glyph, 1);
+    cairo_path_t *path = cairo_copy_path(cr.get());
+    AppendPath(out, path);
+    cairo_path_destroy(path);
+    return out;
+}
+
 bool CairoAvailable() { return true; }
 
 void ReleaseCairoCaches() {
+    TheLayoutFaces().Release();
     cairo_debug_reset_static_data();
 #if VSWPG_HAVE_FONTCONFIG
     FcFini();
@@ -505,9 +702,10 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
                                                   static_cast<int>(size.height)));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot allocate the PNG raster";
+        error = Failure(cairo_surface_status(surface.get()), "allocating the PNG raster");
         return false;
     }
+    if (!DrawingRoom(picture, error)) return false;
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
@@ -515,7 +713,10 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
         // sx, sy: device pixels per WPG unit, the rounding of the raster size included.
         double sx = 1, sy = 1;
         VectorScale(picture, size, sx, sy);
-        VectorPainter(v, cr.get(), sx, sy, true).Page(v.pages[page - 1]);
+        VectorPainter painter(v, cr.get(), sx, sy, true);
+        painter.BeginPage();
+        for (const vswpghost::Item &item : v.pages[page - 1].items) painter.Item(v, item);
+        painter.EndPage();
     } else {
         const WpgBitmapHeader &h = picture.bitmap.header;
         if (!PaintBitmap(cr.get(), picture.bitmap, static_cast<double>(size.width) / h.width,
@@ -524,8 +725,11 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
     }
     if (!Drawn(cr.get(), error)) return false;
     cr.reset();
-    if (cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write the PNG output";
+    if (!EncoderRoom(size.width, error)) return false;
+    const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out);
+    if (written != CAIRO_STATUS_SUCCESS) {
+        // A failed write of the sink is reported by the sink, in the system's words.
+        error = Failure(written, "compressing the PNG output");
         return false;
     }
     return true;
@@ -538,9 +742,10 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     const double width = std::max(px.width * 0.75, 1.0), height = std::max(px.height * 0.75, 1.0);
     SurfacePtr surface(cairo_pdf_surface_create_for_stream(&WriteToStream, &out, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot start the PDF output";
+        error = Failure(cairo_surface_status(surface.get()), "starting the PDF output");
         return false;
     }
+    if (!DrawingRoom(picture, error)) return false;
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
@@ -548,11 +753,18 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
         const size_t first = options.page == 0 ? 1 : options.page;
         const size_t last = options.page == 0 ? v.pages.size() : options.page;
         for (size_t page = first; page <= last; ++page) {
-            painter.Page(v.pages[page - 1]);
+            painter.BeginPage();
+            for (const vswpghost::Item &item : v.pages[page - 1].items) painter.Item(v, item);
+            painter.EndPage();
             cairo_show_page(cr.get());
         }
     } else {
         const WpgBitmapHeader &h = picture.bitmap.header;
+        // Embedding the image takes a copy of its pixels and the compressed stream besides ours.
+        if (!Headroom(uint64_t{8} * h.width * std::min<uint32_t>(picture.bitmap.linesReceived, h.height))) {
+            error = "out of memory while embedding the bitmap in the PDF output";
+            return false;
+        }
         if (!PaintBitmap(cr.get(), picture.bitmap, width / h.width, height / h.height, error)) return false;
         cairo_show_page(cr.get());
     }
@@ -560,13 +772,377 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     cr.reset();
     cairo_surface_finish(surface.get());
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS || !out) {
-        error = "cannot write the PDF output";
+        error = Failure(cairo_surface_status(surface.get()), "writing the PDF output");
         return false;
     }
     return true;
 }
 
+namespace {
+
+// PNG (one page) or PDF (every page, or the one asked for) drawn item by item as the interpreter
+// passes them on. A PDF page is finished when the next one starts.
+class CairoSink : public PictureSink {
+public:
+    CairoSink(bool pdf, const RenderOptions &options, std::ostream &out) : pdf_(pdf), options_(options), out_(out) {}
+
+    bool Begin(const Picture &picture) override {
+        frame_ = picture;
+        if (picture.kind != PictureKind::Vector) return true;
+        std::string error;
+        if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
+        const VectorPicture &v = frame_.vector;
+        if (!pdf_) {
+            size_ = PngSize(frame_, options_.scale);
+            if (!RasterFits(size_, options_, error)) return Fail(error);
+            work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
+            bound_ = PngWorkBound(options_, size_);
+            surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size_.width),
+                                                      static_cast<int>(size_.height)));
+            if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("out of memory while allocating the PNG raster");
+            cr_.reset(cairo_create(surface_.get()));
+            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), static_cast<double>(size_.width) / std::max(v.width(), 1),
+                                                       static_cast<double>(size_.height) / std::max(v.height(), 1), true);
+            painter_->BeginPage();
+            open_ = 1;
+        } else {
+            const OutputSize px = PixelSize(frame_, options_.scale);
+            const double width = std::max(px.width * 0.75, 1.0), height = std::max(px.height * 0.75, 1.0);
+            surface_.reset(cairo_pdf_surface_create_for_stream(&WriteToStream, &out_, width, height));
+            if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("cannot start the PDF output");
+            cr_.reset(cairo_create(surface_.get()));
+            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), width / std::max(v.width(), 1),
+                                                       height / std::max(v.height(), 1), false);
+        }
+        return Good();
+    }
+
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+        if (!painter_) return true;
+        if (!pdf_) {
+            if (page != Target()) return true;
+            work_ += ItemWork(window, item, size_);
+            if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+            const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
+            if (!Headroom(kDrawingRoom + kRoomPerEdge * edges)) return Fail("out of memory while drawing the picture");
+        } else {
+            if (options_.page != 0 && page != options_.page) return true;
+            if (page != open_) {
+                if (open_ != 0) {
+                    painter_->EndPage();
+                    cairo_show_page(cr_.get());
+                }
+                painter_->BeginPage();
+                open_ = page;
+            }
+        }
+        painter_->Item(window, item);
+        return Good();
+    }
+
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        BitmapPicture &b = frame_.bitmap;
+        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
+        ++b.linesReceived;
+        return true;
+    }
+
+    bool End(size_t pages) override {
+        std::string error;
+        if (frame_.kind == PictureKind::Bitmap) {
+            RenderOptions options = options_;
+            if (!(pdf_ ? WritePdf(frame_, options, out_, error) : WritePng(frame_, options, out_, error))) return Fail(error);
+            return true;
+        }
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+        if (open_ == 0) painter_->BeginPage();  // a picture without items: one empty page
+        painter_->EndPage();
+        if (pdf_) cairo_show_page(cr_.get());
+        if (!Good()) return false;
+        cr_.reset();
+        if (!pdf_) {
+            if (!EncoderRoom(size_.width, error)) return Fail(error);
+            const cairo_status_t written = cairo_surface_write_to_png_stream(surface_.get(), &WriteToStream, &out_);
+            if (written != CAIRO_STATUS_SUCCESS) return Fail(Failure(written, "compressing the PNG output"));
+        } else {
+            cairo_surface_finish(surface_.get());
+            if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS || !out_)
+                return Fail("cannot write the PDF output");
+        }
+        return true;
+    }
+
+    std::string error() const override { return error_; }
+
+private:
+    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Good() {
+        std::string error;
+        if (cr_ && !Drawn(cr_.get(), error)) return Fail(error);
+        return true;
+    }
+    bool Fail(std::string why) {
+        if (error_.empty()) error_ = std::move(why);
+        return false;
+    }
+
+    bool pdf_;
+    RenderOptions options_;
+    std::ostream &out_;
+    Picture frame_;
+    RasterSize size_;
+    double work_ = 0, bound_ = 0;
+    SurfacePtr surface_;
+    ContextPtr cr_;
+    std::unique_ptr<VectorPainter> painter_;
+    size_t open_ = 0;  // the page being drawn
+    std::string error_;
+};
+
+}  // namespace
+
+namespace {
+
+// One item as the bands take it: a copy each band reads, shared between them.
+struct Piece {
+    Attributes attributes;
+    std::vector<VobjPoint> points;
+    std::string text;
+    vswpghost::Item item;
+};
+
+// The items for one band, in order, at most kQueued ahead of the band's drawing.
+class PieceQueue {
+public:
+    static constexpr size_t kQueued = 512;
+
+    void Push(std::shared_ptr<const Piece> piece) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return queue_.size() < kQueued; });
+        queue_.push_back(std::move(piece));
+        ready_.notify_one();
+    }
+    void Close() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        ready_.notify_one();
+    }
+    // Null once closed and empty.
+    std::shared_ptr<const Piece> Pop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return closed_ || !queue_.empty(); });
+        if (queue_.empty()) return nullptr;
+        std::shared_ptr<const Piece> piece = std::move(queue_.front());
+        queue_.pop_front();
+        room_.notify_one();
+        return piece;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<std::shared_ptr<const Piece>> queue_;
+    bool closed_ = false;
+};
+
+// A horizontal band of the PNG's raster, drawn by a thread of its own: every band draws every
+// item, and the rasteriser passes quickly over what falls outside it. The device offset puts the
+// band's rows where the painter's whole-raster coordinates expect them.
+struct Band {
+    uint32_t top = 0, rows = 0;
+    SurfacePtr surface;
+    ContextPtr cr;
+    VectorPicture window;
+    std::unique_ptr<VectorPainter> painter;
+    PieceQueue queue;
+    std::thread thread;
+
+    void Draw(const Piece &piece) {
+        window.states.assign(1, piece.attributes);
+        window.points = piece.points;
+        window.text = piece.text;
+        painter->Item(window, piece.item);
+    }
+    void Run() {
+        while (std::shared_ptr<const Piece> piece = queue.Pop()) Draw(*piece);
+    }
+};
+
+// The bands a raster of this height is drawn in: one a core (at most 8), each at least 64 rows.
+unsigned BandCount(uint64_t height) {
+    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>(cores, height / 64)));
+}
+
+// The PNG of a vector picture (or, for a bitmap, the Cairo drawing of it), drawn in bands in
+// parallel and encoded by the PNG encoder as RGB rows.
+class BandedPngSink : public PictureSink {
+public:
+    BandedPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out)
+        : options_(options), stream_(stream), out_(out) {}
+    ~BandedPngSink() override { Stop(); }
+
+    bool Begin(const Picture &picture) override {
+        frame_ = picture;
+        if (picture.kind != PictureKind::Vector) return true;
+        if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
+        std::string error;
+        size_ = PngSize(frame_, options_.scale);
+        if (!RasterFits(size_, options_, error)) return Fail(error);
+        work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
+        bound_ = PngWorkBound(options_, size_);
+        const VectorPicture &v = frame_.vector;
+        const double sx = static_cast<double>(size_.width) / std::max(v.width(), 1);
+        const double sy = static_cast<double>(size_.height) / std::max(v.height(), 1);
+        const unsigned count = BandCount(size_.height);
+        const uint32_t height = static_cast<uint32_t>(size_.height);
+        for (unsigned i = 0; i < count; ++i) {
+            auto band = std::make_unique<Band>();
+            band->top = static_cast<uint32_t>(uint64_t{height} * i / count);
+            band->rows = static_cast<uint32_t>(uint64_t{height} * (i + 1) / count) - band->top;
+            band->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size_.width),
+                                                           static_cast<int>(band->rows)));
+            if (cairo_surface_status(band->surface.get()) != CAIRO_STATUS_SUCCESS)
+                return Fail("out of memory while allocating the PNG raster");
+            cairo_surface_set_device_offset(band->surface.get(), 0, -static_cast<double>(band->top));
+            band->cr.reset(cairo_create(band->surface.get()));
+            band->window = v;
+            band->painter = std::make_unique<VectorPainter>(band->window, band->cr.get(), sx, sy, true);
+            band->painter->BeginPage();
+            bands_.push_back(std::move(band));
+        }
+        if (bands_.size() > 1) {
+            for (auto &band : bands_) {
+#if defined(__cpp_exceptions)
+                try {
+                    band->thread = std::thread([b = band.get()] { b->Run(); });
+                } catch (const std::exception &) {
+                    break;  // the bands without a thread are drawn here
+                }
+#else
+                break;
+#endif
+            }
+        }
+        return true;
+    }
+
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+        if (bands_.empty() || page != Target()) return true;
+        work_ += ItemWork(window, item, size_);
+        if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+        const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
+        if (!Headroom(kDrawingRoom + kRoomPerEdge * edges)) return Fail("out of memory while drawing the picture");
+        auto piece = std::make_shared<Piece>();
+        piece->attributes = window.states[item.state];
+        piece->points = window.points;
+        piece->text = window.text;
+        piece->item = item;
+        for (auto &band : bands_) {
+            if (band->thread.joinable())
+                band->queue.Push(piece);
+            else
+                band->Draw(*piece);
+        }
+        return true;
+    }
+
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        BitmapPicture &b = frame_.bitmap;
+        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
+        ++b.linesReceived;
+        return true;
+    }
+
+    bool End(size_t pages) override {
+        std::string error;
+        if (frame_.kind == PictureKind::Bitmap) {
+            if (!WritePng(frame_, options_, stream_, error)) return Fail(error);
+            return true;
+        }
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+        Stop();
+        for (auto &band : bands_) {
+            band->painter->EndPage();
+            if (!Drawn(band->cr.get(), error)) return Fail(error);
+            cairo_surface_flush(band->surface.get());
+        }
+        // The raster's rows, as the PNG encoder takes them: 8-bit RGB, opaque.
+        vswpgconv::PngBitmapOptions png;
+        png.maxPixels = options_.maxPixels;
+        vswpgconv::PngBitmap encoder(out_, png);
+        vswpgconv::BitmapInfo info;
+        info.width = static_cast<uint32_t>(size_.width);
+        info.height = static_cast<uint32_t>(size_.height);
+        info.bitsPerPixel = 24;
+        info.bytesPerLine = info.width * 3;
+        if (!encoder.Begin(info)) return false;
+        std::vector<uint8_t> rgb(info.bytesPerLine);
+        for (auto &band : bands_) {
+            const unsigned char *data = cairo_image_surface_get_data(band->surface.get());
+            const int stride = cairo_image_surface_get_stride(band->surface.get());
+            for (uint32_t y = 0; y < band->rows; ++y) {
+                const auto *row = reinterpret_cast<const uint32_t *>(data + static_cast<ptrdiff_t>(y) * stride);
+                for (uint32_t x = 0; x < info.width; ++x) {
+                    rgb[3 * x] = static_cast<uint8_t>(row[x] >> 16);
+                    rgb[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+                    rgb[3 * x + 2] = static_cast<uint8_t>(row[x]);
+                }
+                if (!encoder.Line(band->top + y, rgb.data())) return false;
+            }
+            band->cr.reset();
+            band->surface.reset();
+        }
+        return encoder.End();
+    }
+
+    std::string error() const override { return error_; }
+
+private:
+    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Fail(std::string why) {
+        if (error_.empty()) error_ = std::move(why);
+        return false;
+    }
+    // Every band's thread has drawn what it was given and ended.
+    void Stop() {
+        for (auto &band : bands_)
+            if (band->thread.joinable()) band->queue.Close();
+        for (auto &band : bands_)
+            if (band->thread.joinable()) band->thread.join();
+    }
+
+    RenderOptions options_;
+    std::ostream &stream_;
+    vswpgconv::OutputSink &out_;
+    Picture frame_;
+    RasterSize size_;
+    double work_ = 0, bound_ = 0;
+    std::vector<std::unique_ptr<Band>> bands_;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out) {
+    return std::make_unique<BandedPngSink>(options, stream, out);
+}
+
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &out) {
+    return std::make_unique<CairoSink>(false, options, out);
+}
+
+std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostream &out) {
+    return std::make_unique<CairoSink>(true, options, out);
+}
+
 #else  // no Cairo in this build
+
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &) { return nullptr; }
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &, vswpgconv::OutputSink &) { return nullptr; }
+bool TextGlyphs(const VectorPicture &, const Item &, GlyphRun &) { return false; }
+std::vector<Segment> GlyphOutline(const char *, bool, unsigned long) { return {}; }
+std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &, std::ostream &) { return nullptr; }
 
 bool CairoAvailable() { return false; }
 

@@ -1,11 +1,20 @@
 // Convert: the read, then the writer of the chosen format.
 #include "convert/convert.h"
 
+#include <memory>
 #include <new>
-#include <streambuf>
 #include <ostream>
 
+#include "convert/interpreter.h"
+#include "convert/svg_writer.h"
+#if VSWPG_HAVE_PNG_ENCODER
+#include "convert/bitmap_picture_sink.h"
+#endif
+#if VSWPG_HAVE_CAIRO
 #include "convert/cairo_writer.h"
+#include "convert/pdf_bitmap.h"
+#include "convert/pdf_writer.h"
+#endif
 #include "convert/picture.h"
 #include "convert/svg_writer.h"
 #include "host/trace_recorder.h"
@@ -13,25 +22,6 @@
 namespace vswpgconv {
 
 namespace {
-
-// An ostream over a sink, for the writers that write to streams.
-class SinkBuf : public std::streambuf {
-public:
-    explicit SinkBuf(OutputSink &sink) : sink_(sink) {}
-
-protected:
-    int_type overflow(int_type ch) override {
-        if (ch == traits_type::eof()) return traits_type::not_eof(ch);
-        const char c = static_cast<char>(ch);
-        return sink_.Write(&c, 1) ? ch : traits_type::eof();
-    }
-    std::streamsize xsputn(const char *s, std::streamsize n) override {
-        return sink_.Write(s, static_cast<size_t>(n)) ? n : 0;
-    }
-
-private:
-    OutputSink &sink_;
-};
 
 int32_t FileTypeOf(vswpghost::FileSource &source) {
     BlockFile *file = source.Open();
@@ -62,51 +52,87 @@ const char *FormatName(Format format) {
     return "svg";
 }
 
-bool FormatAvailable(Format format) { return format == Format::Svg || vswpghost::CairoAvailable(); }
+bool FormatAvailable(Format format) {
+#if VSWPG_HAVE_CAIRO
+    (void)format;
+    return true;
+#else
+    return format == Format::Svg;
+#endif
+}
 
 ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
                       OutputSink &out) {
+#if defined(__cpp_exceptions)
     try {
+#endif
         if (!FormatAvailable(options.format))
             return Fail(ConvertStatus::Refused, std::string(options.format == Format::Png ? "PNG" : "PDF") +
                                                     " output is not available: this build has no Cairo (only SVG is)",
                         true);
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
-        vswpghost::Picture picture;
-        const vswpghost::ReadResult read = vswpghost::ReadPicture(rtns, source, type, picture);
-        if (read.status != vswpghost::ReadStatus::Ok) return Fail(ConvertStatus::Refused, read.error);
-
+        out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
+                                                 " bytes (raise --max-output)");
+        SinkStreamBuf buf(out);
+        std::ostream stream(&buf);
         vswpghost::RenderOptions render;
         render.scale = options.scale;
         render.page = options.page;
-        const size_t pages = vswpghost::PageCount(picture);
-        if (options.page > pages)
-            return Fail(ConvertStatus::Refused, "page " + std::to_string(options.page) +
-                                                    " does not exist (the picture has " + std::to_string(pages) +
-                                                    (pages == 1 ? " page)" : " pages)"));
-        std::string error;
-        if (options.format == Format::Png && !vswpghost::PngFits(picture, render, error))
-            return Fail(ConvertStatus::Bound, error);
-
-        out.SetLimit(options.maxOutputBytes, "the output would exceed " + std::to_string(options.maxOutputBytes) +
-                                                 " bytes (raise --max-output)");
-        SinkBuf buf(out);
-        std::ostream stream(&buf);
-        bool written = false;
+        render.maxPixels = options.maxPixels;
+        render.inputBytes = source.Size().value_or(0);
+        std::unique_ptr<vswpghost::PictureSink> writer;
+#if VSWPG_HAVE_PNG_ENCODER
+        // Bitmap pictures go to the bitmap writers, the PNG encoder's lines as they come.
+        PngBitmapOptions png{options.compression, options.maxPixels};
+#endif
         switch (options.format) {
-        case Format::Svg: written = vswpghost::WriteSvg(picture, render, stream, error); break;
-        case Format::Png: written = vswpghost::WritePng(picture, render, stream, error); break;
-        case Format::Pdf: written = vswpghost::WritePdf(picture, render, stream, error); break;
+        case Format::Svg:
+#if VSWPG_HAVE_PNG_ENCODER
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(out, png),
+                                                         vswpghost::NewSvgSink(render, stream), options.scale,
+                                                         options.page, out);
+#else
+            // A build without the PNG encoder (the browser's) embeds bitmaps as stored PNG.
+            writer = vswpghost::NewSvgSink(render, stream);
+#endif
+            break;
+#if VSWPG_HAVE_CAIRO
+        case Format::Png:
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<PngBitmap>(out, png),
+                                                         vswpghost::NewPngSink(render, stream, out), options.scale,
+                                                         options.page, out);
+            break;
+        case Format::Pdf:
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<PdfBitmap>(out, png),
+                                                         vswpghost::NewPdfWriter(render, out), options.scale,
+                                                         options.page, out);
+            break;
+#else
+        default: break;
+#endif
         }
+        const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer, 0, options.progress);
         stream.flush();
-        if (!out.Flush() || !out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
-        if (!written) return Fail(ConvertStatus::Refused, error);
+        if (!out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
+        if (read.status != vswpghost::ReadStatus::Ok) {
+            const bool bound = read.status == vswpghost::ReadStatus::TooLarge || read.status == vswpghost::ReadStatus::ReadLimit;
+            return Fail(bound ? ConvertStatus::Bound : ConvertStatus::Refused, read.error);
+        }
+        if (!out.Flush()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
         ConvertResult result;
         result.outputBytes = out.written();
+        result.pages = read.pages;
+        if (read.read.truncated) {
+            result.message = vswpghost::TruncationWarning(read.read);
+            if (options.strict) return Fail(ConvertStatus::Refused, result.message + " (--strict)");
+            result.status = ConvertStatus::Partial;
+        }
         return result;
+#if defined(__cpp_exceptions)
     } catch (const std::bad_alloc &) {
         return Fail(ConvertStatus::Refused, "out of memory while converting the picture");
     }
+#endif
 }
 
 }  // namespace vswpgconv

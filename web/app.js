@@ -103,12 +103,13 @@
     return new TextDecoder().decode(new Uint8Array(this.exports.memory.buffer, at, size));
   };
 
-  // {status, text, message} of a reply of the module (five 32-bit words at at). Addresses come
-  // from the module as signed 32-bit numbers; >>> 0 reads them unsigned, as they are meant.
+  // {status, text, message, pages} of a reply of the module (six 32-bit words at at). Addresses
+  // come from the module as signed 32-bit numbers; >>> 0 reads them unsigned, as they are meant.
   Converter.prototype.reply = function (at) {
     var v = new DataView(this.exports.memory.buffer);
     var word = function (i) { return v.getUint32(at + 4 * i, true); };
-    return { status: word(0), text: this.text(word(1), word(2)), message: this.text(word(3), word(4)) };
+    return { status: word(0), text: this.text(word(1), word(2)), message: this.text(word(3), word(4)),
+             pages: word(5) };
   };
 
   Converter.prototype.svg = function (page) {
@@ -116,21 +117,18 @@
     return this.run(function (x) { return self.reply(x.convert_svg(page) >>> 0); });
   };
 
-  Converter.prototype.facts = function (name) {
+  // The facts of `wpgconv info NAME` as text, or as `info --json` prints them.
+  Converter.prototype.facts = function (name, json) {
     var self = this;
     return this.run(function (x) {
       var bytes = new TextEncoder().encode(name);
       var at = x.alloc(bytes.length) >>> 0;
       if (at === 0) throw new OutOfMemory();
       new Uint8Array(x.memory.buffer, at, bytes.length).set(bytes);
-      var reply = self.reply(x.facts_json(at, bytes.length) >>> 0);
+      var reply = self.reply(x.facts(at, bytes.length, json ? 1 : 0) >>> 0);
       x.release(at);
       return reply;
     });
-  };
-
-  Converter.prototype.pageCount = function () {
-    return this.run(function (x) { return x.page_count(); });
   };
 
   // ---- what the page shows ----
@@ -198,6 +196,7 @@
     }
     showSvg(reply.text);
     shown.page = page === 0 ? 1 : page;
+    shown.pages = reply.pages;
     shown.svg = reply.text;
     offerDownloads(reply.text);
     return true;
@@ -243,9 +242,8 @@
         shown = { converter: converter, name: name, stem: name.replace(/\.wpg$/i, '') || 'picture', page: 1,
                   pages: 1, svg: '' };
         var ok = drawPage(0);
-        showFacts(converter.facts(name));
+        showFacts(converter.facts(name, false), converter.facts(name, true));
         if (!ok) return;
-        shown.pages = converter.pageCount();
         showPages();
         drawn();
       })
@@ -263,69 +261,21 @@
 
   // ---- facts, in the words of `wpgconv info` ----
 
-  var FILE_TYPES = { 1507: 'WPG file with its header', 5001: 'WPG records without a header' };
-  var COLOURS = { palette: 'palette indices', rgb: 'RGB values', none: 'none' };
-  var OBJECTS = [
-    ['polylines', 'polyline', 'polylines'], ['polygons', 'polygon', 'polygons'],
-    ['curves', 'curved polyline', 'curved polylines'], ['pointLists', 'point list', 'point lists'],
-    ['lines', 'line', 'lines'], ['rectangles', 'rectangle', 'rectangles'], ['ellipses', 'ellipse', 'ellipses'],
-    ['arcs', 'arc', 'arcs'], ['arcsBit1', 'arc (ellipse flag bit 1)', 'arcs (ellipse flag bit 1)'],
-    ['arcsBit0', 'arc (ellipse flag bit 0)', 'arcs (ellipse flag bit 0)'], ['texts', 'text', 'texts'],
-  ];
-  var ATTRIBUTES = [
-    ['pens', 'pen', 'pens'], ['brushes', 'brush', 'brushes'], ['fonts', 'font', 'fonts'],
-    ['textColors', 'text colour', 'text colours'], ['modes', 'mode', 'modes'],
-    ['transforms', 'transform', 'transforms'],
-  ];
-
-  // "3 lines, 1 polygon" of the kinds that occur; "none" when none does.
-  function counts(table, values) {
-    var parts = [];
-    table.forEach(function (kind) {
-      var n = values[kind[0]];
-      if (n) parts.push(n + ' ' + (n === 1 ? kind[1] : kind[2]));
-    });
-    if (values.other) parts.push(values.other + ' other');
-    return parts.length ? parts.join(', ') : 'none';
-  }
-
-  function inches(units, perInch) { return perInch ? (units / perInch).toFixed(2) : '0.00'; }
-
-  function showFacts(reply) {
-    if (reply.status !== REPLY_OK) return;
-    var f = JSON.parse(reply.text);
-    var rows = [['file type', f.fileType + ' (' + (FILE_TYPES[f.fileType] || 'forced') + ')'],
-                ['picture', f.section]];
-    if (f.section === 'vector') {
-      var w = f.frame.right - f.frame.left;
-      var h = f.frame.top - f.frame.bottom;
-      rows.push(['frame', 'left ' + f.frame.left + ', top ' + f.frame.top + ', right ' + f.frame.right +
-                          ', bottom ' + f.frame.bottom]);
-      rows.push(['size', w + ' x ' + h + ' units (' + inches(w, f.units.x) + ' x ' + inches(h, f.units.y) +
-                         ' inches)']);
-      rows.push(['units', f.units.x + ' x ' + f.units.y + ' per inch']);
-      rows.push(['colours', COLOURS[f.colors] || f.colors]);
-    } else {
-      rows.push(['size', f.bitmap.width + ' x ' + f.bitmap.height + ' pixels']);
-      rows.push(['depth', f.bitmap.bitsPerPixel + ' bits per pixel']);
-    }
-    rows.push(['palette', f.palette.sent ? 'sent, ' + f.palette.entries + ' entries' : 'not sent']);
-    if (f.section === 'vector') {
-      rows.push(['objects', counts(OBJECTS, f.objects)]);
-      if (f.points) rows.push(['points', String(f.points)]);
-      rows.push(['attributes', counts(ATTRIBUTES, f.attributes)]);
-    } else {
-      rows.push(['scan lines', String(f.scanLines)]);
-    }
+  // The lines "key:   value" of info's text as a list, but for the file's name, which the page
+  // shows above; and the JSON of info --json below it.
+  function showFacts(text, json) {
+    if (text.status !== REPLY_OK || json.status !== REPLY_OK) return;
     el['facts-list'].replaceChildren();
-    rows.forEach(function (row) {
+    text.text.split('\n').forEach(function (line) {
+      var row = /^([^:]+):\s+(.*)$/.exec(line);
+      if (row === null || row[1] === 'file') return;
       var dt = document.createElement('dt');
       var dd = document.createElement('dd');
-      dt.textContent = row[0];
-      dd.textContent = row[1];
+      dt.textContent = row[1];
+      dd.textContent = row[2];
       el['facts-list'].append(dt, dd);
     });
-    el['facts-json'].textContent = reply.text.replace(/\n$/, '');
+    el['facts-json'].textContent = json.text.replace(/\n$/, '');
     el.facts.hidden = false;
   }
 

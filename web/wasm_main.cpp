@@ -1,8 +1,8 @@
 // The entry points of the WebAssembly module that the page (app.js) calls. The filter is linked
 // in and driven through its entry table, as a host that loaded the library would; the converter
 // writes into a string. The page hands the file's bytes in through input(), then asks for the
-// SVG of a page, the facts and the page count; each answer is a Reply that stays valid until the
-// next call.
+// SVG of a page (with the picture's page count) and the facts; each answer is a Reply that stays
+// valid until the next call.
 //
 // Running out of memory cannot be caught here (the module is built without exceptions), so the
 // new-handler hands it to the page, whose import throws: the call ends at once, the page reports
@@ -16,8 +16,9 @@
 #include "convert/convert.h"
 #include "convert/output_sink.h"
 #include "host/file_source.h"
+#include "host/picture_facts.h"
+#include "host/read_loop.h"
 #include "vswpg/vswpg.h"
-#include "web/facts.h"
 
 #define WEB_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
@@ -32,13 +33,14 @@ enum ReplyStatus : uint32_t {
     kFailed = 2,   // message holds the reason
 };
 
-// Read by the page from the module's memory: five 32-bit words.
+// Read by the page from the module's memory: six 32-bit words.
 struct Reply {
     uint32_t status = kOk;
     const char *text = nullptr;
     uint32_t textSize = 0;
     const char *message = nullptr;
     uint32_t messageSize = 0;
+    uint32_t pages = 0;  // convert_svg: the pages of the picture (at least 1 when written)
 };
 
 struct State {
@@ -63,12 +65,12 @@ const VwRtns &Rtns() {
     return rtns;
 }
 
-const Reply *Answer(ReplyStatus status, std::string text, std::string message) {
+const Reply *Answer(ReplyStatus status, std::string text, std::string message, size_t pages = 0) {
     State &s = Global();
     s.text = std::move(text);
     s.message = std::move(message);
     s.reply = {status, s.text.data(), static_cast<uint32_t>(s.text.size()), s.message.data(),
-               static_cast<uint32_t>(s.message.size())};
+               static_cast<uint32_t>(s.message.size()), pages > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(pages)};
     return &s.reply;
 }
 
@@ -89,7 +91,8 @@ WEB_EXPORT("alloc") void *Alloc(uint32_t size) { return std::malloc(size == 0 ? 
 WEB_EXPORT("release") void Release(void *pointer) { std::free(pointer); }
 
 // The SVG of page (1-based; 0 the first) of the file in the input buffer, as
-// `wpgconv convert FILE OUT.svg --page N` writes it, or the reason it cannot be written.
+// `wpgconv convert FILE OUT.svg --page N` writes it, and the picture's pages; or the reason it
+// cannot be written.
 WEB_EXPORT("convert_svg") const Reply *ConvertSvg(uint32_t page) {
     const VwRtns &rtns = Rtns();
     vswpghost::MemorySource source(Global().input);
@@ -99,23 +102,19 @@ WEB_EXPORT("convert_svg") const Reply *ConvertSvg(uint32_t page) {
     const vswpgconv::ConvertResult result = vswpgconv::Convert(rtns, source, options, sink);
     if (!result.written()) return Answer(kFailed, {}, result.message);
     return Answer(result.status == vswpgconv::ConvertStatus::Partial ? kPartial : kOk, std::move(sink.text),
-                  result.message);
+                  result.message, result.pages);
 }
 
-// What `wpgconv info --json NAME` prints for the file in the input buffer.
-WEB_EXPORT("facts_json") const Reply *FactsJson(const char *name, uint32_t nameSize) {
+// What `wpgconv info NAME` prints for the file in the input buffer (`info --json NAME` when json
+// is not 0), or info's reason for refusing it (without the "wpgconv: NAME: " before it).
+WEB_EXPORT("facts") const Reply *Facts(const char *name, uint32_t nameSize, uint32_t json) {
     const VwRtns &rtns = Rtns();
-    vswpghost::MemorySource source(Global().input);
-    std::string json, error;
-    if (!vswpgweb::PictureFacts(rtns, source, std::string(name, nameSize), json, error))
-        return Answer(kFailed, {}, std::move(error));
-    return Answer(kOk, std::move(json), {});
-}
-
-// The pages of the picture in the input buffer that convert_svg can draw.
-WEB_EXPORT("page_count") uint32_t PageCount() {
-    const VwRtns &rtns = Rtns();
-    vswpghost::MemorySource source(Global().input);
-    const size_t pages = vswpgweb::PageCount(rtns, source);
-    return pages > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(pages);
+    const std::vector<uint8_t> &input = Global().input;
+    vswpghost::MemorySource source(input);
+    const int32_t type = vswpghost::DetectFileType(input.data(), input.size());
+    vswpghost::PictureFacts facts;
+    const vswpghost::ReadOutcome read = vswpghost::GatherFacts(rtns, source, type, facts);
+    if (read.end != vswpghost::ReadEnd::Ended) return Answer(kFailed, {}, vswpghost::ReadFailure(read));
+    const std::string path(name, nameSize);
+    return Answer(kOk, json ? vswpghost::FactsJson(path, type, facts) : vswpghost::FactsText(path, type, facts), {});
 }

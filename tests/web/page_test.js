@@ -1,7 +1,11 @@
 // The browser page under headless Chromium, against the command line of the same build: every
 // picture opened on the page gives the SVG `wpgconv convert` writes (the downloaded text, and the
-// drawing in the page), the facts `wpgconv info --json` prints, and for a file the converter
-// refuses the same message, after which the page goes on with the next file.
+// drawing in the page), the facts `wpgconv info` and `info --json` print, and for a file the
+// converter refuses the same message, after which the page goes on with the next file.
+//
+// The page's module has no PNG encoder: it embeds the bitmap of a bitmap picture as a stored PNG,
+// where the command line compresses it. For those the SVG is the same but for the PNG's bytes, and
+// the page's SVG drawn by librsvg is within 1 % of the pixels of the command line's own PNG.
 //
 // node page_test.js --site DIR --small-site DIR --memory-pictures DIR --wpgconv PATH --chromium PATH
 //                   --rsvg PATH --pictures DIR [--pictures DIR ...]
@@ -48,21 +52,76 @@ function pictures() {
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'wpg-page-'));
 
+const run = (picture, argv) => childProcess.spawnSync(args.wpgconv, argv, { cwd: picture.folder, encoding: 'utf8' });
+
 // What the command line does with the picture, run in its folder so that messages name it as the
-// page does: {ok, svg, message, facts}.
+// page does: {ok, svg, message, facts, factsText, bitmap}.
 function commandLine(picture, page) {
   const out = path.join(scratch, 'out.svg');
   fs.rmSync(out, { force: true });
-  const run = (argv) => childProcess.spawnSync(args.wpgconv, argv, { cwd: picture.folder, encoding: 'utf8' });
-  const convert = run(['convert', picture.name, out].concat(page ? ['--page', String(page)] : []));
-  const info = run(['info', '--json', picture.name]);
+  const convert = run(picture, ['convert', picture.name, out].concat(page ? ['--page', String(page)] : []));
+  const info = run(picture, ['info', '--json', picture.name]);
+  const infoText = run(picture, ['info', picture.name]);
   return {
     ok: convert.status === 0,
     svg: convert.status === 0 ? fs.readFileSync(out, 'utf8') : null,
     message: convert.stderr.trim(),
     facts: info.status === 0 ? info.stdout.trim() : null,
+    factsText: infoText.status === 0 ? infoText.stdout : null,
+    bitmap: info.status === 0 && JSON.parse(info.stdout).section === 'bitmap',
   };
 }
+
+// The command line's PNG of the picture, and the SVG svg drawn by librsvg.
+function nativePng(picture) {
+  const out = path.join(scratch, 'native.png');
+  fs.rmSync(out, { force: true });
+  const convert = run(picture, ['convert', picture.name, out]);
+  assert.equal(convert.status, 0, `wpgconv convert ${picture.name} native.png: ${convert.stderr}`);
+  return fs.readFileSync(out);
+}
+
+function librsvg(svg) {
+  const file = path.join(scratch, 'drawn.svg');
+  fs.writeFileSync(file, svg);
+  const drawn = childProcess.spawnSync(args.rsvg, [file], { maxBuffer: 1 << 30 });
+  assert.equal(drawn.status, 0, `rsvg-convert: ${drawn.stderr}`);
+  return drawn.stdout;
+}
+
+// The share of the pixels (0 to 1) in which two PNGs differ, decoded by the browser; where their
+// sizes differ (librsvg rounds a size of a fraction of a pixel up, Cairo to the nearest), the
+// pixels that only one of them has differ.
+function pixelsApart(p, a, b) {
+  return p.evaluate(async ([first, second]) => {
+    const pixels = async (base64) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, canvas.width, canvas.height);
+    };
+    const [x, y] = [await pixels(first), await pixels(second)];
+    const width = Math.min(x.width, y.width);
+    const height = Math.min(x.height, y.height);
+    const all = Math.max(x.width, y.width) * Math.max(x.height, y.height);
+    let apart = all - width * height;
+    for (let row = 0; row < height; row++) {
+      for (let column = 0; column < width; column++) {
+        const i = 4 * (row * x.width + column);
+        const j = 4 * (row * y.width + column);
+        if (x.data[i] !== y.data[j] || x.data[i + 1] !== y.data[j + 1] || x.data[i + 2] !== y.data[j + 2] ||
+            x.data[i + 3] !== y.data[j + 3]) apart += 1;
+      }
+    }
+    return all === 0 ? 0 : apart / all;
+  }, [a.toString('base64'), b.toString('base64')]);
+}
+
 
 let server;
 let browser;
@@ -148,10 +207,20 @@ async function agrees(p, picture, state, pageNumber) {
   if (state !== 'drawn') return `${name}: ${await text(p, '#error')}`;
   const warning = await text(p, '#warning');
   if (warning !== cli.message) return `${name}: the page warns "${warning}", the command line "${cli.message}"`;
-  if ((await svgOffered(p)) !== cli.svg) return `${name}: the SVG offered for download differs from wpgconv convert's`;
-  if (!(await drawingIs(p, cli.svg))) return `${name}: the drawing in the page differs from wpgconv convert's SVG`;
+  const offered = await svgOffered(p);
+  if (offered !== cli.svg) {
+    if (!cli.bitmap) return `${name}: the SVG offered for download differs from wpgconv convert's`;
+    const apart = await pixelsApart(p, librsvg(offered), nativePng(picture));
+    if (!(apart <= 0.01)) return `${name}: the page's SVG drawn by librsvg differs from convert's PNG in ${apart * 100} % of the pixels`;
+  }
+  if (!(await drawingIs(p, offered))) return `${name}: the drawing in the page differs from the SVG it offers`;
   const facts = await text(p, '#facts-json');
   if (cli.facts !== null && facts !== cli.facts) return `${name}: facts ${facts}\n  info --json ${cli.facts}`;
+  if (cli.factsText !== null) {
+    const rows = await p.$$eval('#facts-list dt', (terms) => terms.map((dt) => `${dt.textContent}: ${dt.nextElementSibling.textContent}`));
+    const lines = cli.factsText.trim().split('\n').slice(1).map((line) => line.replace(/:\s+/, ': '));
+    if (rows.join('\n') !== lines.join('\n')) return `${name}: facts listed\n${rows.join('\n')}\n  info\n${lines.join('\n')}`;
+  }
   return null;
 }
 
@@ -190,7 +259,7 @@ test('every picture, picked in turn on one page, is drawn, described and refused
 test('after a refused file the page draws the next one', async () => {
   const [refused, good] = ['not_a_picture.wpg', 'pages.wpg'].map((n) => pictures().find((p) => p.name === n));
   assert.equal(await pick(page, refused.file), 'error');
-  assert.match(await text(page, '#error'), /^wpgconv: not_a_picture\.wpg: no picture found/);
+  assert.match(await text(page, '#error'), /^wpgconv: not_a_picture\.wpg: too short to be a WPG picture/);
   assert.equal(await page.locator('#picture svg').count(), 0, 'the picture before is gone');
   assert.equal(await pick(page, good.file), 'drawn');
   assert.equal(await text(page, '#error'), '');

@@ -18,6 +18,7 @@
 #include "convert/cairo_writer.h"
 #include "convert/convert.h"
 #include "convert_file.h"
+#include "progress_bar.h"
 #include "host/disk_file.h"
 
 namespace wpgconv {
@@ -26,21 +27,33 @@ namespace {
 
 const char kHelp[] =
     "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
-    "                                [--type N]\n"
+    "                                [--type N] [--strict]\n"
     "\n"
     "Reads the picture in FILE through the filter and writes it to OUT as SVG, PNG or PDF. The\n"
-    "format comes from OUT's extension (.svg, .png, .pdf) unless --format names it. OUT '-' writes\n"
-    "to standard output (with --format).\n"
+    "format comes from OUT's extension (.svg, .png, .pdf) unless --format names it. FILE '-' reads\n"
+    "standard input; OUT '-' writes to standard output (with --format).\n"
+    "\n"
+    "OUT appears only when the picture is complete: it is written into a temporary file beside it,\n"
+    "which then replaces it (keeping its permissions). A device, a FIFO or another file that is not\n"
+    "a regular one is written in place. OUT naming FILE itself is refused.\n"
     "\n"
     "Options:\n"
     "  --format F  svg, png or pdf\n"
     "  --scale S   size factor, above 0 and at most 100 (default 1): a vector picture at 96 pixels\n"
     "              an inch times S, a bitmap at S output pixels per bitmap pixel; PDF pages measure\n"
-    "              3/4 point per pixel, as at 96 pixels an inch\n"
+    "              3/4 point per pixel, as at 96 pixels an inch. A bitmap at a whole S repeats\n"
+    "              each pixel S x S times; at any other S it is resampled: by area averaging\n"
+    "              when reduced, to the nearest pixel when enlarged (pixels stay crisp)\n"
     "  --dpi N     the same as --scale N/96 (N from 1 to 9600)\n"
     "  --page N    write page N only; an end record in a vector picture closes a page, and what\n"
     "              follows it is the next page. Default: the first page (PDF: every page)\n"
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
+    "  --strict    refuse a picture whose file ends before the picture does (by default it is\n"
+    "              written with what the file holds, and a warning)\n"
+    "  --max-output BYTES  the largest SVG or PDF written (default 4294967296)\n"
+    "  --max-pixels N      the largest PNG raster, width x height (default 100000000)\n"
+    "  --compression N     PNG compression level, 0 (none) to 9 (smallest); the default, 4, is\n"
+    "              fast and near the smallest\n"
     "  -h, --help  show this help\n"
     "\n"
 #if VSWPG_HAVE_CAIRO
@@ -50,14 +63,15 @@ const char kHelp[] =
     "PNG and PDF are refused.\n"
 #endif
     "\n"
-    "Limits: at most 1,000,000 drawing items, 4,000,000 points, 16 MiB of text, bitmaps of at most\n"
-    "100,000,000 pixels, 1,000,000 read calls; a PNG of at most 32767 pixels a side and\n"
-    "100,000,000 in all, whose drawing is estimated to take no more than some twenty seconds\n"
-    "(SVG and PDF keep a picture beyond that as vectors).\n"
+    "Bounds: pictures of any number of items and points are converted, drawn as they are read;\n"
+    "the output is bounded (--max-output, --max-pixels), reading ends after a million read calls\n"
+    "or one per byte of FILE, whichever is more, and a PNG's drawing is estimated before each\n"
+    "item and stops above some twenty seconds of work (SVG and PDF keep such a picture as\n"
+    "vectors). A PNG is at most 32767 pixels a side.\n"
     "\n"
-    "Exit status 0 on success; 1 when the file cannot be read as a picture or the output cannot be\n"
-    "written (one line on standard error says why; OUT is then not left behind); 2 for a usage\n"
-    "error.\n";
+    "Exit status 0 on success (also for a picture cut short, with a warning); 1 when the file cannot\n"
+    "be read as a picture or the output cannot be written (one line on standard error says why; OUT\n"
+    "is then not left behind); 2 for a usage error or OUT naming FILE.\n";
 
 using vswpgconv::Format;
 
@@ -92,7 +106,9 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 int Run(const std::vector<std::string> &args) {
     ParsedArgs parsed;
     std::string error;
-    if (!ParseArgs(args, {{"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true}},
+    if (!ParseArgs(args, {{"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true},
+                    {"--max-output", true}, {"--max-pixels", true}, {"--strict", false},
+                    {"--compression", true}},
                    parsed, error))
         return UsageError("convert", error);
     if (parsed.help) {
@@ -149,8 +165,6 @@ int Run(const std::vector<std::string> &args) {
     if (parsed.has("--type") && !ParseFileType(parsed.values["--type"], forced))
         return UsageError("convert", "--type needs a 32-bit number, not '" + parsed.values["--type"] + "'");
 
-    int32_t type = 0;
-    if (!ProbeFile(path, type, error)) return FileError(path, error);
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
@@ -159,9 +173,30 @@ int Run(const std::vector<std::string> &args) {
     convert.scale = options.scale;
     convert.page = options.page;
     if (parsed.has("--type")) convert.fileType = forced;
+    convert.strict = parsed.has("--strict");
+    if (parsed.has("--compression")) {
+        const std::string &text = parsed.values["--compression"];
+        uint64_t level = 0;
+        if (!ParseCount(text, level) || level > 9)
+            return UsageError("convert", "--compression needs a level from 0 to 9, not '" + text + "'");
+        convert.compression = static_cast<int>(level);
+    }
+    for (const auto &[name, field] : {std::pair{"--max-output", &convert.maxOutputBytes}, std::pair{"--max-pixels", &convert.maxPixels}}) {
+        if (!parsed.has(name)) continue;
+        const std::string &text = parsed.values[name];
+        if (!ParseCount(text, *field) || *field == 0)
+            return UsageError("convert", std::string(name) + " needs a whole number above 0, not '" + text + "'");
+    }
 
+    ProgressBar bar("converting " + path);
+    convert.progress = [&bar](double done) { bar.Update(done); };
     const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
+    bar.Finish();
     if (format != vswpgconv::Format::Svg) vswpghost::ReleaseCairoCaches();
+    if (outcome.status == FileStatus::Usage) {
+        FileError(outcome.subject, outcome.message);
+        return kExitUsage;
+    }
     if (outcome.status == FileStatus::Failed) return FileError(outcome.subject, outcome.message);
     if (outcome.status == FileStatus::Partial)
         std::fprintf(stderr, "wpgconv: %s: warning: %s\n", outcome.subject.c_str(), outcome.message.c_str());
@@ -170,6 +205,6 @@ int Run(const std::vector<std::string> &args) {
 
 }  // namespace
 
-const Command kConvertCommand = {"convert", "turn the picture into SVG, PNG or PDF", kHelp, &Run};
+const Command kConvertCommand = {"convert", "write the picture as an SVG, PNG or PDF file", kHelp, &Run};
 
 }  // namespace wpgconv
