@@ -13,6 +13,7 @@ const os = require('os');
 const path = require('path');
 const { parseArgs } = require('util');
 const { chromium } = require('playwright-core');
+const { chromiumSandbox } = require('../tests/web/chromium_sandbox');
 const { serve } = require('../tests/web/static_server');
 
 const { values: args } = parseArgs({
@@ -80,7 +81,7 @@ async function pageMs(page, picture) {
 (async () => {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'wpg-web-bench-'));
   const server = await serve({ '/': args.site });
-  const browser = await chromium.launch({ executablePath: args.chromium, args: ['--no-sandbox'] });
+  const browser = await chromium.launch({ executablePath: args.chromium, chromiumSandbox });
   try {
     const page = await browser.newPage();
     await page.goto(server.origin + '/index.html');

@@ -22,6 +22,7 @@ const path = require('path');
 const { after, before, test } = require('node:test');
 const { parseArgs } = require('util');
 const { chromium } = require('playwright-core');
+const { chromiumSandbox, sandboxArgs } = require('./chromium_sandbox');
 const { serve } = require('./static_server');
 
 const { values: args } = parseArgs({
@@ -137,7 +138,7 @@ function watch(p) {
 
 before(async () => {
   server = await serve({ '/': args.site, '/small/': args['small-site'], '/pictures/': args.pictures[0] });
-  browser = await chromium.launch({ executablePath: args.chromium, args: ['--no-sandbox'] });
+  browser = await chromium.launch({ executablePath: args.chromium, chromiumSandbox });
   page = await browser.newPage({ acceptDownloads: true });
   watch(page);
   await page.goto(server.origin + '/index.html');
@@ -194,6 +195,9 @@ const text = (p, selector) => p.evaluate((s) => {
   return node.hidden ? '' : node.textContent;
 }, selector);
 
+// The bitmap pictures compared by their pixels, and the largest share of pixels apart.
+const pixelChecks = { pictures: 0, worst: 0 };
+
 // Checks what the page shows for picture against the command line; the message of a mismatch.
 async function agrees(p, picture, state, pageNumber) {
   const cli = commandLine(picture, pageNumber);
@@ -211,6 +215,8 @@ async function agrees(p, picture, state, pageNumber) {
   if (offered !== cli.svg) {
     if (!cli.bitmap) return `${name}: the SVG offered for download differs from wpgconv convert's`;
     const apart = await pixelsApart(p, librsvg(offered), nativePng(picture));
+    pixelChecks.pictures += 1;
+    pixelChecks.worst = Math.max(pixelChecks.worst, apart);
     if (!(apart <= 0.01)) return `${name}: the page's SVG drawn by librsvg differs from convert's PNG in ${apart * 100} % of the pixels`;
   }
   if (!(await drawingIs(p, offered))) return `${name}: the drawing in the page differs from the SVG it offers`;
@@ -251,7 +257,8 @@ test('every picture, picked in turn on one page, is drawn, described and refused
     const mismatch = await check().catch((e) => `${picture.name}: ${e.message.split('\n')[0]}`);
     if (mismatch !== null) mismatches.push(mismatch);
   }
-  t.diagnostic(`${all.length} pictures: ${states.drawn} drawn (and ${laterPages} later pages), ${states.error} refused`);
+  t.diagnostic(`${all.length} pictures: ${states.drawn} drawn (and ${laterPages} later pages), ${states.error} refused; ` +
+               `${pixelChecks.pictures} bitmap pictures by their pixels, at most ${pixelChecks.worst * 100} % apart`);
   assert.deepEqual(mismatches, []);
   assert.ok(states.drawn > 0 && states.error > 0, `drawn and refused files both occur: ${JSON.stringify(states)}`);
 });
@@ -377,7 +384,7 @@ test('Chromium\'s own --dump-dom on virtual time sees ?src pictures drawn, as li
      async () => {
   const dumpDom = (url) => new Promise((resolve, reject) => {
     const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
-    childProcess.execFile(args.chromium, ['--headless', '--no-sandbox', '--disable-gpu', `--user-data-dir=${profile}`,
+    childProcess.execFile(args.chromium, ['--headless', ...sandboxArgs, '--disable-gpu', `--user-data-dir=${profile}`,
                                           '--virtual-time-budget=10000', '--dump-dom', url],
                           { encoding: 'utf8', maxBuffer: 64 << 20, timeout: 60000 },
                           (error, stdout) => (error ? reject(error) : resolve(stdout)));
