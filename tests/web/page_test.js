@@ -220,6 +220,7 @@ async function agrees(p, picture, state, pageNumber) {
     if (!(apart <= 0.01)) return `${name}: the page's SVG drawn by librsvg differs from convert's PNG in ${apart * 100} % of the pixels`;
   }
   if (!(await drawingIs(p, offered))) return `${name}: the drawing in the page differs from the SVG it offers`;
+  if (cli.facts === null && (await p.isVisible('#facts'))) return `${name}: facts shown, but info refuses the file`;
   const facts = await text(p, '#facts-json');
   if (cli.facts !== null && facts !== cli.facts) return `${name}: facts ${facts}\n  info --json ${cli.facts}`;
   if (cli.factsText !== null) {
