@@ -561,46 +561,27 @@ namespace {
 // height, and the layout is the same whatever the output's scale.
 constexpr double kLayoutSize = 1000;
 
-// The faces of text laid out as shapes, one scaled font per family and weight, kept for the
-// process until ReleaseCairoCaches.
-class LayoutFaces {
-public:
-    ~LayoutFaces() { Release(); }
-    void Release() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto &[key, font] : fonts_) cairo_scaled_font_destroy(font);
-        fonts_.clear();
-    }
-    cairo_scaled_font_t *Get(const char *family, bool bold) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const std::string key = std::string(family) + (bold ? "/bold" : "");
-        auto found = fonts_.find(key);
-        if (found != fonts_.end()) return found->second;
-        cairo_font_face_t *face = cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL,
-                                                             bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_matrix_t size, identity;
-        cairo_matrix_init_scale(&size, kLayoutSize, kLayoutSize);
-        cairo_matrix_init_identity(&identity);
-        cairo_font_options_t *options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_scaled_font_t *font = cairo_scaled_font_create(face, &size, &identity, options);
-        cairo_font_options_destroy(options);
-        cairo_font_face_destroy(face);
-        return fonts_.emplace(key, font).first->second;
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, cairo_scaled_font_t *> fonts_;
+// A face of text laid out as shapes, at the layout size, unhinted. Cairo keeps the scaled fonts it
+// made in a map of its own, so asking again for the same one is a lookup.
+struct ScaledFontFree {
+    void operator()(cairo_scaled_font_t *font) const { cairo_scaled_font_destroy(font); }
 };
+using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontFree>;
 
-LayoutFaces &TheLayoutFaces() {
-    static LayoutFaces *faces = new LayoutFaces;  // never destroyed: Cairo may be gone at exit
-    return *faces;
+ScaledFontPtr LayoutFace(const char *family, bool bold) {
+    cairo_font_face_t *face = cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL,
+                                                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_matrix_t size, identity;
+    cairo_matrix_init_scale(&size, kLayoutSize, kLayoutSize);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    ScaledFontPtr font(cairo_scaled_font_create(face, &size, &identity, options));
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+    return font;
 }
-
-cairo_scaled_font_t *LayoutFace(const char *family, bool bold) { return TheLayoutFaces().Get(family, bold); }
 
 void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
     if (path->status != CAIRO_STATUS_SUCCESS) return;
@@ -629,7 +610,8 @@ bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run) {
     const Font &f = a.font;
     run.family = GenericFamily(f.family);
     run.bold = f.weight >= 600;
-    cairo_scaled_font_t *font = LayoutFace(run.family, run.bold);
+    const ScaledFontPtr face = LayoutFace(run.family, run.bold);
+    cairo_scaled_font_t *font = face.get();
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
     // Layout space (y down) to WPG units: the rotation in force, the text's place and angle.
     const double height = TextHeight(f);
@@ -674,7 +656,8 @@ bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run) {
 
 std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long index) {
     std::vector<Segment> out;
-    cairo_scaled_font_t *font = LayoutFace(family, bold);
+    const ScaledFontPtr face = LayoutFace(family, bold);
+    cairo_scaled_font_t *font = face.get();
     SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
     ContextPtr cr(cairo_create(scratch.get()));
     cairo_set_scaled_font(cr.get(), font);
@@ -689,7 +672,6 @@ std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long i
 bool CairoAvailable() { return true; }
 
 void ReleaseCairoCaches() {
-    TheLayoutFaces().Release();
     cairo_debug_reset_static_data();
 #if VSWPG_HAVE_FONTCONFIG
     FcFini();
