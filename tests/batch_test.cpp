@@ -33,6 +33,15 @@ namespace {
 #define VSWPG_WPGCONV ""
 #endif
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VSWPG_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VSWPG_SANITIZED 1
+#endif
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using wpgtest::Bytes;
@@ -261,8 +270,13 @@ TEST_F(Batch, AHostileFileFailsAloneAndTheBatchGoesOn) {
         EXPECT_EQ(report.at(path)["status"], "ok") << path;
         EXPECT_TRUE(fs::exists(report.at(path)["output"].get<std::string>()));
     }
-    const std::map<std::string, std::string> reasons = {
-        {fifo, "crashed (Segmentation fault)"}, {junk, "no picture found"}, {huge, "30000"}};
+#if VSWPG_SANITIZED
+    // A sanitizer's own handler takes the signal, reports it and exits.
+    const std::string crashed = "the worker ended without a report";
+#else
+    const std::string crashed = "crashed (Segmentation fault)";
+#endif
+    const std::map<std::string, std::string> reasons = {{fifo, crashed}, {junk, "no picture found"}, {huge, "30000"}};
     for (const auto &[path, words] : reasons) {
         EXPECT_EQ(report.at(path)["status"], "failed") << path;
         EXPECT_NE(report.at(path)["reason"].get<std::string>().find(words), std::string::npos) << report.at(path);
@@ -270,7 +284,7 @@ TEST_F(Batch, AHostileFileFailsAloneAndTheBatchGoesOn) {
     }
     const std::string err = Slurp(Path("stderr"));
     EXPECT_NE(err.find("6 converted, 0 partial, 3 failed, 0 skipped in "), std::string::npos) << err;
-    EXPECT_NE(err.find("wpgconv: " + fifo + ": crashed (Segmentation fault)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("wpgconv: " + fifo + ": " + crashed), std::string::npos) << err;
 }
 
 // A file that takes longer than --timeout fails with the limit as its reason; the batch goes on.
