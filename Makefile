@@ -102,3 +102,5 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release --target vswpg_bench
 	build/release/bench/vswpg_bench $(BENCH_ARGS)
+	cmake --build --preset release --target wpgconv mkbatch
+	bench/batch_bench.sh build/release
