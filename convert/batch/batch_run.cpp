@@ -45,6 +45,8 @@ size_t AvailableCores() {
 BatchResult RunBatch(const BatchOptions &options, const ConvertFn &convert) {
     const Clock::time_point start = Clock::now();
     BatchResult result;
+    // From the start: a stop during the search for inputs leaves no temporary report behind.
+    StopSignals stop;
     if (!MakeFolders(options.outDir, result.error)) return result;
     ReportFile report;
     if (!options.reportPath.empty() && !report.Open(options.reportPath, result.error)) return result;
@@ -98,7 +100,6 @@ BatchResult RunBatch(const BatchOptions &options, const ConvertFn &convert) {
     std::vector<bool> reported(records.size(), true);
     for (size_t i : work) reported[i] = false;
 
-    StopSignals stop;
     PoolOptions pool;
     pool.workers = options.workers;
     pool.timeoutSeconds = options.timeoutSeconds;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <tuple>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -121,10 +123,15 @@ std::vector<Input> FindInputs(const std::vector<std::string> &arguments, bool re
         inputs.push_back(std::move(input));
     }
     std::sort(inputs.begin(), inputs.end(), [](const Input &a, const Input &b) { return a.path < b.path; });
-    inputs.erase(std::unique(inputs.begin(), inputs.end(),
-                             [](const Input &a, const Input &b) { return a.path == b.path; }),
-                 inputs.end());
-    return inputs;
+    // One file reached twice for the same output ("pics" and "pics/a.wpg", or "./a.wpg" and "a.wpg")
+    // is one input; the first path in the order stays.
+    std::set<std::tuple<uint64_t, uint64_t, std::string>> seen;
+    std::vector<Input> unique;
+    for (Input &input : inputs) {
+        const bool known = input.error.empty() && !seen.insert({input.device, input.inode, input.relative}).second;
+        if (!known && (unique.empty() || unique.back().path != input.path)) unique.push_back(std::move(input));
+    }
+    return unique;
 }
 
 }  // namespace vswpgbatch

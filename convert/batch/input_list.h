@@ -28,7 +28,7 @@ bool HasWpgExtension(const std::string &name);
 std::string OutputStem(const std::string &name);
 
 // Symbolic links to files are followed; links to folders are not (a link cycle cannot loop the
-// walk, and a tree is mirrored once). A path named twice is listed once.
+// walk, and a tree is mirrored once). A file reached twice for the same output is listed once.
 std::vector<Input> FindInputs(const std::vector<std::string> &arguments, bool recursive);
 
 }  // namespace vswpgbatch

@@ -13,6 +13,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,8 +67,15 @@ struct Child {
     std::string message;
 };
 
-[[noreturn]] void RunChild(size_t job, int fd, const std::vector<Child> &running, int stopFd,
+[[noreturn]] void RunChild(size_t job, int fd, const std::vector<Child> &running, int stopFd, pid_t parent,
                            const std::function<WorkResult(size_t)> &work) {
+#if defined(__linux__)
+    // A worker whose batch is gone (killed outright) stops too, instead of converting for no one.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(4);
+#else
+    (void)parent;
+#endif
     // A child dies of the signals the user sends; the parent's handlers are the parent's.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
     // A crashing picture leaves no core file in the user's folder.
@@ -139,6 +149,7 @@ std::string TimeoutReason(double seconds) {
 bool RunWorkers(size_t jobs, const PoolOptions &options, const PoolCallbacks &callbacks) {
     const size_t workers = std::max<size_t>(1, options.workers);
     const auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeoutSeconds));
+    const pid_t parent = ::getpid();
     std::vector<Child> running;
     size_t next = 0;
     bool stopping = false;
@@ -156,6 +167,17 @@ bool RunWorkers(size_t jobs, const PoolOptions &options, const PoolCallbacks &ca
     };
 
     while ((next < jobs && !stopping) || !running.empty()) {
+        // A stop asked before this round (even before the first job) starts nothing more.
+        if (!stopping && options.stopFd >= 0) {
+            pollfd stop = {options.stopFd, POLLIN, 0};
+            if (::poll(&stop, 1, 0) > 0) {
+                stopping = true;
+                for (Child &child : running) {
+                    child.stopped = true;
+                    Signal(child, Clock::now(), options.graceSeconds);
+                }
+            }
+        }
         while (!stopping && next < jobs && running.size() < workers) {
             int fds[2];
             if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -167,7 +189,7 @@ bool RunWorkers(size_t jobs, const PoolOptions &options, const PoolCallbacks &ca
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ::close(fds[0]);
-                RunChild(next, fds[1], running, options.stopFd, callbacks.work);
+                RunChild(next, fds[1], running, options.stopFd, parent, callbacks.work);
             }
             ::close(fds[1]);
             if (pid < 0) {
