@@ -74,6 +74,11 @@ BatchResult RunBatch(const BatchOptions &options, const ConvertFn &convert) {
         }
     }
     MarkConflicts(inputs, all);
+    for (const FileRecord &record : all)
+        if (!options.reportPath.empty() && record.output == options.reportPath) {
+            result.error = "the report " + options.reportPath + " is the output of " + record.input;
+            return result;
+        }
 
     std::vector<FileRecord> &records = result.records;
     for (size_t i = 0; i < all.size(); ++i)

@@ -56,11 +56,15 @@ const char kBatchHelp[] =
     "Exit status 0 when every input was converted or skipped; 1 when any failed (or was partial,\n"
     "with --strict), or DIR or the report cannot be written; 2 for a usage error.\n";
 
-const std::vector<OptionSpec> kBatchOptions = {
-    {"-o", true},       {"--output", true},  {"-r", false},      {"--recursive", false}, {"-j", true},
-    {"--jobs", true},   {"--timeout", true}, {"--update", false}, {"--shard", true},     {"--report", true},
-    {"--strict", false}, {"--progress", false}, {"--quiet", false}, {"--format", true},   {"--scale", true},
-    {"--dpi", true},    {"--page", true},    {"--type", true}};
+// The batch's own options; the conversion's follow them.
+std::vector<OptionSpec> BatchOptions() {
+    std::vector<OptionSpec> specs = {
+        {"-o", true},        {"--output", true},  {"-r", false},      {"--recursive", false}, {"-j", true},
+        {"--jobs", true},    {"--timeout", true}, {"--update", false}, {"--shard", true},     {"--report", true},
+        {"--strict", false}, {"--progress", false}, {"--quiet", false}};
+    specs.insert(specs.end(), kConversionOptions.begin(), kConversionOptions.end());
+    return specs;
+}
 
 int Usage(const std::string &message) { return UsageError("convert", message); }
 
@@ -99,7 +103,7 @@ bool IsBatch(const std::vector<std::string> &args) {
 int RunBatch(const std::vector<std::string> &args) {
     ParsedArgs parsed;
     std::string error;
-    if (!ParseArgs(args, kBatchOptions, parsed, error)) return Usage(error);
+    if (!ParseArgs(args, BatchOptions(), parsed, error)) return Usage(error);
     if (parsed.help) {
         std::printf(kBatchHelp, vswpgbatch::AvailableCores());
         return kExitOk;

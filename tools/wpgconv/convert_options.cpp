@@ -23,6 +23,9 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 
 }  // namespace
 
+const std::vector<OptionSpec> kConversionOptions = {
+    {"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true}};
+
 bool FormatFromName(std::string name, vswpgconv::Format &format) {
     for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name == "svg") format = vswpgconv::Format::Svg;

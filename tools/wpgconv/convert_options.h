@@ -3,11 +3,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "convert/convert.h"
 #include "driver.h"
 
 namespace wpgconv {
+
+// The options of the conversion itself, which both forms of convert take.
+extern const std::vector<OptionSpec> kConversionOptions;
 
 // "svg", "png", "pdf" in any case.
 bool FormatFromName(std::string name, vswpgconv::Format &format);
