@@ -65,7 +65,7 @@ cpus=$(nproc)
 mkdir -p "$scratch/state" "$scratch/spool"
 cat > "$scratch/slurm.conf" <<CONF
 ClusterName=wpgconvtest
-SlurmctldHost=$host
+SlurmctldHost=$host(127.0.0.1)
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
@@ -86,7 +86,7 @@ SlurmctldPidFile=$scratch/slurmctld.pid
 SlurmdPidFile=$scratch/slurmd.pid
 SlurmctldLogFile=$scratch/slurmctld.log
 SlurmdLogFile=$scratch/slurmd.log
-NodeName=$host CPUs=$cpus State=UNKNOWN
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=10 State=UP
 CONF
 export SLURM_CONF="$scratch/slurm.conf"
