@@ -6,7 +6,7 @@
 
 # Every Debian package the build, the tests, the fuzzers and the converter need.
 DEBIAN_PACKAGES := cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev \
-                   libgmock-dev libbenchmark-dev pkg-config libcairo2-dev
+                   libgmock-dev libbenchmark-dev pkg-config libcairo2-dev zlib1g-dev
 # The batch tests read their JSON reports; the scale-out test runs a one-node Slurm.
 DEBIAN_PACKAGES += nlohmann-json3-dev slurmctld slurmd slurm-client munge
 

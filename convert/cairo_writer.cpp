@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <numbers>
 #include <ostream>
@@ -29,7 +30,7 @@ constexpr size_t kStrokePiece = 256;
 // hatch, a row that an edge crosses (a stroke has two sides), and a pair of edges of one fill that
 // may cross (a stroke is drawn in pieces, so only pairs within a piece). Each item also costs a
 // fixed amount. Random crossing edges cost what these say; axis-aligned shapes cost less.
-constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000;
+constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000, kDash = 600;
 
 }  // namespace
 
@@ -62,34 +63,38 @@ void VectorScale(const Picture &picture, const RasterSize &size, double &sx, dou
 
 }  // namespace
 
-bool PngFits(const Picture &picture, const RenderOptions &options, std::string &error) {
-    const RasterSize size = PngSize(picture, options.scale);
-    if (size.width > kMaxRasterSide || size.height > kMaxRasterSide || size.width * size.height > kMaxRasterPixels) {
+bool RasterFits(const RasterSize &size, const RenderOptions &options, std::string &error) {
+    if (size.width > kMaxRasterSide || size.height > kMaxRasterSide || size.width * size.height > options.maxPixels) {
         error = "the PNG would be " + std::to_string(size.width) + " x " + std::to_string(size.height) +
                 " pixels, above the limit of " + std::to_string(kMaxRasterSide) + " pixels a side and " +
-                std::to_string(kMaxRasterPixels) + " pixels in all (choose a smaller --scale or --dpi)";
-        return false;
-    }
-    const double work = PngWork(picture, options);
-    if (work > kMaxPngWork) {
-        char words[160];
-        std::snprintf(words, sizeof words, "%.1f billion steps, above %.0f billion", work / 1e9, kMaxPngWork / 1e9);
-        error = std::string("the picture is too complex to draw as a PNG (an estimated ") + words +
-                "): SVG and PDF keep it as vectors";
+                std::to_string(options.maxPixels) +
+                " pixels in all (choose a smaller --scale or --dpi, or raise --max-pixels)";
         return false;
     }
     return true;
 }
 
-double PngWork(const Picture &picture, const RenderOptions &options) {
+std::string TooComplex(double work) {
+    char words[160];
+    std::snprintf(words, sizeof words, "%.1f billion steps, above %.0f billion", work / 1e9, kMaxPngWork / 1e9);
+    return std::string("the picture is too complex to draw as a PNG (an estimated ") + words +
+           "): SVG and PDF keep it as vectors";
+}
+
+bool PngFits(const Picture &picture, const RenderOptions &options, std::string &error) {
     const RasterSize size = PngSize(picture, options.scale);
+    if (!RasterFits(size, options, error)) return false;
+    const double work = PngWork(picture, options);
+    if (work > kMaxPngWork) {
+        error = TooComplex(work);
+        return false;
+    }
+    return true;
+}
+
+double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size) {
     const double width = static_cast<double>(size.width), height = static_cast<double>(size.height);
-    if (picture.kind != PictureKind::Vector) return kPixel * width * height;
-    const VectorPicture &v = picture.vector;
-    const size_t page = options.page == 0 ? 1 : options.page;
-    if (page > v.pages.size()) return 0;
-    double sx = 1, sy = 1;
-    VectorScale(picture, size, sx, sy);
+    const double sx = width / std::max(v.width(), 1), sy = height / std::max(v.height(), 1);
     const double scale = std::max(sx, sy);
     const WpgVectorHeader &h = v.header;
     // The area of a box in device pixels, clipped to the raster.
@@ -100,61 +105,76 @@ double PngWork(const Picture &picture, const RenderOptions &options) {
         const double bottom = std::clamp((h.top - std::min(y0, y1)) * sy, 0.0, height);
         return (right - left) * (bottom - top);
     };
-    double work = kPixel * width * height;  // the background
-    for (const vswpghost::Item &item : v.pages[page - 1].items) {
-        work += kItem;
-        const Attributes &a = v.states[item.state];
-        if (item.kind == ItemKind::Text) {
-            const double em = TextHeight(a.font) * scale;
-            const double chars = static_cast<double>(item.count);
-            const double reach = chars * TextHeight(a.font);
-            work += kPixel * std::min(chars * em * em, area(item.x1 - reach, item.y1 - reach, item.x1 + reach, item.y1 + reach));
-            continue;
-        }
-        const Outline outline = ItemOutline(v, item);
-        if (outline.segments.empty()) continue;
-        // The bounding box, the length and the rows the edges cross (what a scan converter walks).
-        double x0 = outline.segments[0].p[0].x, x1 = x0, y0 = outline.segments[0].p[0].y, y1 = y0;
-        double length = 0, rows = 0;
-        bool rectilinear = true;  // horizontal and vertical lines alone take the rasteriser's fast path
-        PathPoint at = outline.segments[0].p[0];
-        for (const Segment &s : outline.segments) {
-            const PathPoint end = s.kind == SegmentKind::Close ? outline.segments[0].p[0] : EndOf(s);
-            if (s.kind != SegmentKind::Move) {
-                length += s.kind == SegmentKind::Close ? Distance(at, end) : Length(at, s);
-                double low = std::min(at.y, end.y), high = std::max(at.y, end.y);
-                for (int i = 0; s.kind == SegmentKind::Cubic && i < 2; ++i) {
-                    low = std::min(low, s.p[i].y);
-                    high = std::max(high, s.p[i].y);
-                }
-                rows += (high - low) * sy;
-                rectilinear = rectilinear && s.kind != SegmentKind::Cubic && (at.x == end.x || at.y == end.y);
+    double work = kItem;
+    const Attributes &a = v.states[item.state];
+    if (item.kind == ItemKind::Text) {
+        const double em = TextHeight(a.font) * scale;
+        const double chars = static_cast<double>(item.count);
+        const double reach = chars * TextHeight(a.font);
+        return work + kPixel * std::min(chars * em * em, area(item.x1 - reach, item.y1 - reach, item.x1 + reach, item.y1 + reach));
+    }
+    const Outline outline = ItemOutline(v, item);
+    if (outline.segments.empty()) return work;
+    // The bounding box, the length and the rows the edges cross (what a scan converter walks).
+    double x0 = outline.segments[0].p[0].x, x1 = x0, y0 = outline.segments[0].p[0].y, y1 = y0;
+    double length = 0, rows = 0;
+    bool rectilinear = true;  // horizontal and vertical lines alone take the rasteriser's fast path
+    PathPoint at = outline.segments[0].p[0];
+    for (const Segment &s : outline.segments) {
+        const PathPoint end = s.kind == SegmentKind::Close ? outline.segments[0].p[0] : EndOf(s);
+        if (s.kind != SegmentKind::Move) {
+            length += s.kind == SegmentKind::Close ? Distance(at, end) : Length(at, s);
+            double low = std::min(at.y, end.y), high = std::max(at.y, end.y);
+            for (int i = 0; s.kind == SegmentKind::Cubic && i < 2; ++i) {
+                low = std::min(low, s.p[i].y);
+                high = std::max(high, s.p[i].y);
             }
-            at = end;
-            for (int i = 0; s.kind != SegmentKind::Close && i < (s.kind == SegmentKind::Cubic ? 3 : 1); ++i) {
-                x0 = std::min(x0, s.p[i].x);
-                x1 = std::max(x1, s.p[i].x);
-                y0 = std::min(y0, s.p[i].y);
-                y1 = std::max(y1, s.p[i].y);
-            }
+            rows += (high - low) * sy;
+            rectilinear = rectilinear && s.kind != SegmentKind::Cubic && (at.x == end.x || at.y == end.y);
         }
-        if (rectilinear) rows = 0;
-        const double segments = static_cast<double>(outline.segments.size());
-        const bool fills = outline.fillable && a.brush.style != kBrushNone;
-        if (fills) {
-            // A hatch costs more a pixel than a colour, and an opaque one is laid on its background.
-            const bool hatched = a.brush.style == kBrushHatched;
-            const double perPixel = hatched ? kHatchPixel + (a.mode == kModeOpaque ? kPixel : 0) : kPixel;
-            work += perPixel * area(x0, y0, x1, y1) + kEdgeRow * rows + kFillPair * segments * segments;
-        }
-        if (a.pen.style != kPenNone) {
-            const double reach = a.pen.width / 2.0;
-            const double covered = std::min(area(x0 - reach, y0 - reach, x1 + reach, y1 + reach),
-                                            length * scale * std::max(1.0, a.pen.width * scale));
-            work += kPixel * covered + 2 * kEdgeRow * (rows + (rectilinear ? 0 : a.pen.width * sy)) +
-                    kFillPair * segments * std::min<double>(segments, kStrokePiece);
+        at = end;
+        for (int i = 0; s.kind != SegmentKind::Close && i < (s.kind == SegmentKind::Cubic ? 3 : 1); ++i) {
+            x0 = std::min(x0, s.p[i].x);
+            x1 = std::max(x1, s.p[i].x);
+            y0 = std::min(y0, s.p[i].y);
+            y1 = std::max(y1, s.p[i].y);
         }
     }
+    if (rectilinear) rows = 0;
+    const double segments = static_cast<double>(outline.segments.size());
+    const bool fills = outline.fillable && a.brush.style != kBrushNone;
+    if (fills) {
+        // A hatch costs more a pixel than a colour, and an opaque one is laid on its background.
+        const bool hatched = a.brush.style == kBrushHatched;
+        const double perPixel = hatched ? kHatchPixel + (a.mode == kModeOpaque ? kPixel : 0) : kPixel;
+        work += perPixel * area(x0, y0, x1, y1) + kEdgeRow * rows + kFillPair * segments * segments;
+    }
+    if (a.pen.style != kPenNone) {
+        const double reach = a.pen.width / 2.0;
+        const double covered = std::min(area(x0 - reach, y0 - reach, x1 + reach, y1 + reach),
+                                        length * scale * std::max(1.0, a.pen.width * scale));
+        work += kPixel * covered + 2 * kEdgeRow * (rows + (rectilinear ? 0 : a.pen.width * sy)) +
+                kFillPair * segments * std::min<double>(segments, kStrokePiece);
+        // Every dash and dot is a stroke of its own for the rasteriser.
+        const std::vector<double> dashes = DashPattern(a.pen.style);
+        double period = 0;
+        for (const double d : dashes) period += d;
+        if (period > 0) {
+            const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
+            work += kDash * (dashes.size() / 2.0) * length / (period * unit);
+        }
+    }
+    return work;
+}
+
+double PngWork(const Picture &picture, const RenderOptions &options) {
+    const RasterSize size = PngSize(picture, options.scale);
+    double work = kPixel * static_cast<double>(size.width) * static_cast<double>(size.height);  // the background
+    if (picture.kind != PictureKind::Vector) return work;
+    const VectorPicture &v = picture.vector;
+    const size_t page = options.page == 0 ? 1 : options.page;
+    if (page > v.pages.size()) return 0;
+    for (const vswpghost::Item &item : v.pages[page - 1].items) work += ItemWork(v, item, size);
     return work;
 }
 
@@ -218,39 +238,43 @@ class VectorPainter {
 public:
     // sx, sy: device units per WPG unit. raster: the target is an image (see Item and Hatch).
     VectorPainter(const VectorPicture &picture, cairo_t *cr, double sx, double sy, bool raster)
-        : p_(picture), cr_(cr), sx_(sx), sy_(sy), raster_(raster) {}
+        : p_(&picture), cr_(cr), sx_(sx), sy_(sy), raster_(raster) {}
 
-    void Page(const vswpghost::Page &page);
+    // The frame's background and clip; then items; then the end of the page.
+    void BeginPage();
+    void Item(const VectorPicture &window, const vswpghost::Item &item) {
+        p_ = &window;
+        Item(item);
+    }
+    void EndPage() { cairo_restore(cr_); }
 
 private:
     void Item(const vswpghost::Item &item);
     void Text(const vswpghost::Item &item, const Attributes &a);
     cairo_pattern_t *Hatch(const Brush &brush);
 
-    const VectorPicture &p_;
+    const VectorPicture *p_;
     cairo_t *cr_;
     double sx_, sy_;
     bool raster_;
     std::map<std::pair<uint16_t, uint32_t>, PatternPtr> hatches_;
 };
 
-void VectorPainter::Page(const vswpghost::Page &page) {
-    const WpgVectorHeader &h = p_.header;
+void VectorPainter::BeginPage() {
+    const WpgVectorHeader &h = p_->header;
     cairo_save(cr_);
     // Device x = (x - left) * sx, device y = (top - y) * sy: y grows upward in the picture.
     cairo_matrix_t m;
     cairo_matrix_init(&m, sx_, 0, 0, -sy_, -h.left * sx_, h.top * sy_);
     cairo_set_matrix(cr_, &m);
-    cairo_rectangle(cr_, h.left, h.bottom, p_.width(), p_.height());
-    SetColor(cr_, Background(p_));
+    cairo_rectangle(cr_, h.left, h.bottom, p_->width(), p_->height());
+    SetColor(cr_, Background(*p_));
     cairo_fill_preserve(cr_);
     cairo_clip(cr_);
-    for (const vswpghost::Item &item : page.items) Item(item);
-    cairo_restore(cr_);
 }
 
 cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
-    const Rgb color = ResolveColor(brush.color, p_.palette);
+    const Rgb color = ResolveColor(brush.color, p_->palette);
     const uint16_t kind = brush.hatch <= kHatchDiagonalCross ? brush.hatch : kHatchHorizontal;
     const auto key = std::make_pair(kind, uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16);
     auto found = hatches_.find(key);
@@ -319,9 +343,9 @@ void AddSegment(cairo_t *cr, const Segment &s) {
 }  // namespace
 
 void VectorPainter::Item(const vswpghost::Item &item) {
-    const Attributes &a = p_.states[item.state];
+    const Attributes &a = p_->states[item.state];
     if (item.kind == ItemKind::Text) return Text(item, a);
-    const Outline outline = ItemOutline(p_, item);
+    const Outline outline = ItemOutline(*p_, item);
     const std::vector<Segment> &segments = outline.segments;
     if (segments.empty()) return;
     cairo_new_path(cr_);
@@ -330,12 +354,12 @@ void VectorPainter::Item(const vswpghost::Item &item) {
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
         if (a.brush.style == kBrushHatched) {
             if (a.mode == kModeOpaque) {
-                SetColor(cr_, Background(p_));
+                SetColor(cr_, Background(*p_));
                 cairo_fill_preserve(cr_);
             }
             cairo_set_source(cr_, Hatch(a.brush));
         } else {
-            SetColor(cr_, ResolveColor(a.brush.color, p_.palette));
+            SetColor(cr_, ResolveColor(a.brush.color, p_->palette));
         }
         cairo_fill(cr_);
     }
@@ -344,9 +368,9 @@ void VectorPainter::Item(const vswpghost::Item &item) {
     // A width of 0 is a hairline: one device pixel (or point).
     cairo_set_line_width(cr_, a.pen.width != 0 ? a.pen.width : 1.0 / std::max(sx_, sy_));
     std::vector<double> dashes = DashPattern(a.pen.style);
-    const double unit = a.pen.width != 0 ? a.pen.width : 12.5;
+    const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
     for (double &d : dashes) d *= unit;
-    SetColor(cr_, ResolveColor(a.pen.color, p_.palette));
+    SetColor(cr_, ResolveColor(a.pen.color, p_->palette));
     if (!raster_ || segments.size() <= kStrokePiece + 2) {
         for (const Segment &s : segments) AddSegment(cr_, s);
         cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
@@ -378,7 +402,7 @@ void VectorPainter::Item(const vswpghost::Item &item) {
 }
 
 void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
-    const std::string text = TextUtf8(p_, item);
+    const std::string text = TextUtf8(*p_, item);
     if (text.empty()) return;
     const Font &f = a.font;
     cairo_save(cr_);
@@ -393,7 +417,7 @@ void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
     cairo_scale(cr_, 1, -1);  // glyphs upright: text space has y down
     cairo_select_font_face(cr_, GenericFamily(f.family), CAIRO_FONT_SLANT_NORMAL,
                            f.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    SetColor(cr_, ResolveColor(a.textColor, p_.palette));
+    SetColor(cr_, ResolveColor(a.textColor, p_->palette));
 
     // The font rasteriser refuses glyphs of some tens of thousands of pixels. Text that large on
     // the device is laid out at a modest size in device space and its outline scaled into place.
@@ -490,9 +514,141 @@ bool Drawn(cairo_t *cr, std::string &error) {
 
 }  // namespace
 
+namespace {
+
+// Text is laid out at this size, unhinted, and scaled into place: the font engine takes it at any
+// height, and the layout is the same whatever the output's scale.
+constexpr double kLayoutSize = 1000;
+
+// The faces of text laid out as shapes, one scaled font per family and weight, kept for the
+// process until ReleaseCairoCaches.
+class LayoutFaces {
+public:
+    ~LayoutFaces() { Release(); }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto &[key, font] : fonts_) cairo_scaled_font_destroy(font);
+        fonts_.clear();
+    }
+    cairo_scaled_font_t *Get(const char *family, bool bold) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string key = std::string(family) + (bold ? "/bold" : "");
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second;
+        cairo_font_face_t *face = cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL,
+                                                             bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_matrix_t size, identity;
+        cairo_matrix_init_scale(&size, kLayoutSize, kLayoutSize);
+        cairo_matrix_init_identity(&identity);
+        cairo_font_options_t *options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_scaled_font_t *font = cairo_scaled_font_create(face, &size, &identity, options);
+        cairo_font_options_destroy(options);
+        cairo_font_face_destroy(face);
+        return fonts_.emplace(key, font).first->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, cairo_scaled_font_t *> fonts_;
+};
+
+LayoutFaces &TheLayoutFaces() {
+    static LayoutFaces *faces = new LayoutFaces;  // never destroyed: Cairo may be gone at exit
+    return *faces;
+}
+
+cairo_scaled_font_t *LayoutFace(const char *family, bool bold) { return TheLayoutFaces().Get(family, bold); }
+
+void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
+    if (path->status != CAIRO_STATUS_SUCCESS) return;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t *d = &path->data[i];
+        Segment seg;
+        switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO: seg = {SegmentKind::Move, {{d[1].point.x, d[1].point.y}, {}, {}}}; break;
+        case CAIRO_PATH_LINE_TO: seg = {SegmentKind::Line, {{d[1].point.x, d[1].point.y}, {}, {}}}; break;
+        case CAIRO_PATH_CURVE_TO:
+            seg = {SegmentKind::Cubic, {{d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y}}};
+            break;
+        case CAIRO_PATH_CLOSE_PATH: seg = {SegmentKind::Close, {}}; break;
+        }
+        out.push_back(seg);
+    }
+}
+
+}  // namespace
+
+bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run) {
+    run = GlyphRun();
+    const std::string text = TextUtf8(window, item);
+    if (text.empty()) return false;
+    const Attributes &a = window.states[item.state];
+    const Font &f = a.font;
+    run.family = GenericFamily(f.family);
+    run.bold = f.weight >= 600;
+    cairo_scaled_font_t *font = LayoutFace(run.family, run.bold);
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
+    // Layout space (y down) to WPG units: the rotation in force, the text's place and angle.
+    const double height = TextHeight(f);
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    const Rotation &r = a.rotation;
+    if (r.active && r.angle % 3600 != 0) {
+        cairo_matrix_translate(&m, r.centerX, r.centerY);
+        cairo_matrix_rotate(&m, r.angle / 10.0 * kPi / 180);
+        cairo_matrix_translate(&m, -r.centerX, -r.centerY);
+    }
+    cairo_matrix_translate(&m, item.x1, item.y1);
+    cairo_matrix_rotate(&m, f.angle / 10.0 * kPi / 180);
+    cairo_matrix_scale(&m, height / kLayoutSize, -height / kLayoutSize);
+    run.matrix[0] = m.xx, run.matrix[1] = m.yx, run.matrix[2] = m.xy, run.matrix[3] = m.yy;
+    run.matrix[4] = m.x0, run.matrix[5] = m.y0;
+
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(font, &fe);
+    cairo_text_extents_t te;
+    cairo_scaled_font_text_extents(font, text.c_str(), &te);
+    double dx = 0, dy = 0;
+    switch (HorizontalAlignment(item.alignment)) {
+    case HAlign::Left: break;
+    case HAlign::Centre: dx = -te.x_advance / 2; break;
+    case HAlign::Right: dx = -te.x_advance; break;
+    }
+    switch (VerticalAlignment(item.alignment)) {
+    case VAlign::Top: dy = fe.ascent; break;
+    case VAlign::Bottom: dy = -fe.descent; break;
+    case VAlign::Baseline: break;
+    }
+    cairo_glyph_t *glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, dx, dy, text.c_str(), static_cast<int>(text.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+        return false;
+    for (int i = 0; i < count; ++i) run.glyphs.push_back({glyphs[i].index, {glyphs[i].x, glyphs[i].y}});
+    cairo_glyph_free(glyphs);
+    return !run.glyphs.empty();
+}
+
+std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long index) {
+    std::vector<Segment> out;
+    cairo_scaled_font_t *font = LayoutFace(family, bold);
+    SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
+    ContextPtr cr(cairo_create(scratch.get()));
+    cairo_set_scaled_font(cr.get(), font);
+    const cairo_glyph_t glyph = {index, 0, 0};
+    cairo_glyph_path(cr.get(), &glyph, 1);
+    cairo_path_t *path = cairo_copy_path(cr.get());
+    AppendPath(out, path);
+    cairo_path_destroy(path);
+    return out;
+}
+
 bool CairoAvailable() { return true; }
 
 void ReleaseCairoCaches() {
+    TheLayoutFaces().Release();
     cairo_debug_reset_static_data();
 #if VSWPG_HAVE_FONTCONFIG
     FcFini();
@@ -515,7 +671,10 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
         // sx, sy: device pixels per WPG unit, the rounding of the raster size included.
         double sx = 1, sy = 1;
         VectorScale(picture, size, sx, sy);
-        VectorPainter(v, cr.get(), sx, sy, true).Page(v.pages[page - 1]);
+        VectorPainter painter(v, cr.get(), sx, sy, true);
+        painter.BeginPage();
+        for (const vswpghost::Item &item : v.pages[page - 1].items) painter.Item(v, item);
+        painter.EndPage();
     } else {
         const WpgBitmapHeader &h = picture.bitmap.header;
         if (!PaintBitmap(cr.get(), picture.bitmap, static_cast<double>(size.width) / h.width,
@@ -548,7 +707,9 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
         const size_t first = options.page == 0 ? 1 : options.page;
         const size_t last = options.page == 0 ? v.pages.size() : options.page;
         for (size_t page = first; page <= last; ++page) {
-            painter.Page(v.pages[page - 1]);
+            painter.BeginPage();
+            for (const vswpghost::Item &item : v.pages[page - 1].items) painter.Item(v, item);
+            painter.EndPage();
             cairo_show_page(cr.get());
         }
     } else {
@@ -566,7 +727,142 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     return true;
 }
 
+namespace {
+
+// PNG (one page) or PDF (every page, or the one asked for) drawn item by item as the interpreter
+// passes them on. A PDF page is finished when the next one starts.
+class CairoSink : public PictureSink {
+public:
+    CairoSink(bool pdf, const RenderOptions &options, std::ostream &out) : pdf_(pdf), options_(options), out_(out) {}
+
+    bool Begin(const Picture &picture) override {
+        frame_ = picture;
+        if (picture.kind != PictureKind::Vector) return true;
+        std::string error;
+        if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
+        const VectorPicture &v = frame_.vector;
+        if (!pdf_) {
+            size_ = PngSize(frame_, options_.scale);
+            if (!RasterFits(size_, options_, error)) return Fail(error);
+            work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
+            surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size_.width),
+                                                      static_cast<int>(size_.height)));
+            if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("out of memory while allocating the PNG raster");
+            cr_.reset(cairo_create(surface_.get()));
+            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), static_cast<double>(size_.width) / std::max(v.width(), 1),
+                                                       static_cast<double>(size_.height) / std::max(v.height(), 1), true);
+            painter_->BeginPage();
+            open_ = 1;
+        } else {
+            const OutputSize px = PixelSize(frame_, options_.scale);
+            const double width = std::max(px.width * 0.75, 1.0), height = std::max(px.height * 0.75, 1.0);
+            surface_.reset(cairo_pdf_surface_create_for_stream(&WriteToStream, &out_, width, height));
+            if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("cannot start the PDF output");
+            cr_.reset(cairo_create(surface_.get()));
+            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), width / std::max(v.width(), 1),
+                                                       height / std::max(v.height(), 1), false);
+        }
+        return Good();
+    }
+
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+        if (!painter_) return true;
+        if (!pdf_) {
+            if (page != Target()) return true;
+            work_ += ItemWork(window, item, size_);
+            if (work_ > kMaxPngWork) return Fail(TooComplex(work_));
+        } else {
+            if (options_.page != 0 && page != options_.page) return true;
+            if (page != open_) {
+                if (open_ != 0) {
+                    painter_->EndPage();
+                    cairo_show_page(cr_.get());
+                }
+                painter_->BeginPage();
+                open_ = page;
+            }
+        }
+        painter_->Item(window, item);
+        return Good();
+    }
+
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        BitmapPicture &b = frame_.bitmap;
+        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
+        ++b.linesReceived;
+        return true;
+    }
+
+    bool End(size_t pages) override {
+        std::string error;
+        if (frame_.kind == PictureKind::Bitmap) {
+            RenderOptions options = options_;
+            if (!(pdf_ ? WritePdf(frame_, options, out_, error) : WritePng(frame_, options, out_, error))) return Fail(error);
+            return true;
+        }
+        const size_t count = std::max<size_t>(pages, 1);
+        if (options_.page > count)
+            return Fail("page " + std::to_string(options_.page) + " does not exist (the picture has " +
+                        std::to_string(count) + (count == 1 ? " page)" : " pages)"));
+        if (open_ == 0) painter_->BeginPage();  // a picture without items: one empty page
+        painter_->EndPage();
+        if (pdf_) cairo_show_page(cr_.get());
+        if (!Good()) return false;
+        cr_.reset();
+        if (!pdf_) {
+            if (cairo_surface_write_to_png_stream(surface_.get(), &WriteToStream, &out_) != CAIRO_STATUS_SUCCESS)
+                return Fail("cannot write the PNG output");
+        } else {
+            cairo_surface_finish(surface_.get());
+            if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS || !out_)
+                return Fail("cannot write the PDF output");
+        }
+        return true;
+    }
+
+    std::string error() const override { return error_; }
+
+private:
+    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Good() {
+        std::string error;
+        if (cr_ && !Drawn(cr_.get(), error)) return Fail(error);
+        return true;
+    }
+    bool Fail(std::string why) {
+        if (error_.empty()) error_ = std::move(why);
+        return false;
+    }
+
+    bool pdf_;
+    RenderOptions options_;
+    std::ostream &out_;
+    Picture frame_;
+    RasterSize size_;
+    double work_ = 0;
+    SurfacePtr surface_;
+    ContextPtr cr_;
+    std::unique_ptr<VectorPainter> painter_;
+    size_t open_ = 0;  // the page being drawn
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &out) {
+    return std::make_unique<CairoSink>(false, options, out);
+}
+
+std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostream &out) {
+    return std::make_unique<CairoSink>(true, options, out);
+}
+
 #else  // no Cairo in this build
+
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &) { return nullptr; }
+bool TextGlyphs(const VectorPicture &, const Item &, GlyphRun &) { return false; }
+std::vector<Segment> GlyphOutline(const char *, bool, unsigned long) { return {}; }
+std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &, std::ostream &) { return nullptr; }
 
 bool CairoAvailable() { return false; }
 

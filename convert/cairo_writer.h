@@ -8,8 +8,12 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "convert/interpreter.h"
 #include "convert/picture.h"
 
 namespace vswpghost {
@@ -38,6 +42,9 @@ RasterSize PngSize(const Picture &picture, double scale);
 // crossings few.
 double PngWork(const Picture &picture, const RenderOptions &options);
 
+// The part of that estimate one item (of window) costs on a raster of size.
+double ItemWork(const VectorPicture &window, const Item &item, const RasterSize &size);
+
 // The bound of that estimate: twenty seconds of drawing at most. A hostile picture of many large
 // items or a fill of tens of thousands of crossing edges goes above it; SVG and PDF are not
 // bounded by it, since they do not rasterise.
@@ -51,5 +58,25 @@ bool PngFits(const Picture &picture, const RenderOptions &options, std::string &
 // the bounds, a page that does not exist, a Cairo failure).
 bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);
 bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);
+
+// A text item laid out as glyphs of the face Cairo chooses for it, for writers that draw text as
+// shapes: each glyph's index and origin in layout space (y down), and the matrix (xx, yx, xy, yy,
+// x0, y0) from layout space to WPG units, the rotation in force included. False when nothing is
+// drawn (no characters, or no Cairo).
+struct GlyphRun {
+    const char *family = "sans-serif";
+    bool bold = false;
+    double matrix[6] = {1, 0, 0, 1, 0, 0};
+    std::vector<std::pair<unsigned long, PathPoint>> glyphs;
+};
+bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run);
+
+// The outline of one glyph of a face of TextGlyphs, in layout space.
+std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long index);
+
+// A PNG of page options.page, or a PDF of every page (or of page options.page), drawn into out as
+// the interpreter passes the items on. Null in a build without Cairo.
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &out);
+std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostream &out);
 
 }  // namespace vswpghost

@@ -1,11 +1,14 @@
 // Convert: the read, then the writer of the chosen format.
 #include "convert/convert.h"
 
+#include <memory>
 #include <new>
 #include <streambuf>
 #include <ostream>
 
 #include "convert/cairo_writer.h"
+#include "convert/interpreter.h"
+#include "convert/pdf_writer.h"
 #include "convert/picture.h"
 #include "convert/svg_writer.h"
 #include "host/trace_recorder.h"
@@ -66,47 +69,49 @@ bool FormatAvailable(Format format) { return format == Format::Svg || vswpghost:
 
 ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
                       OutputSink &out) {
+#if defined(__cpp_exceptions)
     try {
+#endif
         if (!FormatAvailable(options.format))
             return Fail(ConvertStatus::Refused, std::string(options.format == Format::Png ? "PNG" : "PDF") +
                                                     " output is not available: this build has no Cairo (only SVG is)",
                         true);
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
-        vswpghost::Picture picture;
-        const vswpghost::ReadResult read = vswpghost::ReadPicture(rtns, source, type, picture);
-        if (read.status != vswpghost::ReadStatus::Ok) return Fail(ConvertStatus::Refused, read.error);
-
-        vswpghost::RenderOptions render;
-        render.scale = options.scale;
-        render.page = options.page;
-        const size_t pages = vswpghost::PageCount(picture);
-        if (options.page > pages)
-            return Fail(ConvertStatus::Refused, "page " + std::to_string(options.page) +
-                                                    " does not exist (the picture has " + std::to_string(pages) +
-                                                    (pages == 1 ? " page)" : " pages)"));
-        std::string error;
-        if (options.format == Format::Png && !vswpghost::PngFits(picture, render, error))
-            return Fail(ConvertStatus::Bound, error);
-
-        out.SetLimit(options.maxOutputBytes, "the output would exceed " + std::to_string(options.maxOutputBytes) +
+        out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
                                                  " bytes (raise --max-output)");
         SinkBuf buf(out);
         std::ostream stream(&buf);
-        bool written = false;
+        vswpghost::RenderOptions render;
+        render.scale = options.scale;
+        render.page = options.page;
+        render.maxPixels = options.maxPixels;
+        std::unique_ptr<vswpghost::PictureSink> writer;
         switch (options.format) {
-        case Format::Svg: written = vswpghost::WriteSvg(picture, render, stream, error); break;
-        case Format::Png: written = vswpghost::WritePng(picture, render, stream, error); break;
-        case Format::Pdf: written = vswpghost::WritePdf(picture, render, stream, error); break;
+        case Format::Svg: writer = vswpghost::NewSvgSink(render, stream); break;
+        case Format::Png: writer = vswpghost::NewPngSink(render, stream); break;
+        case Format::Pdf: writer = vswpghost::NewPdfWriter(render, out); break;
         }
+        const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer);
         stream.flush();
-        if (!out.Flush() || !out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
-        if (!written) return Fail(ConvertStatus::Refused, error);
+        if (!out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
+        if (read.status != vswpghost::ReadStatus::Ok) {
+            const bool bound = read.status == vswpghost::ReadStatus::TooLarge || read.status == vswpghost::ReadStatus::ReadLimit;
+            return Fail(bound ? ConvertStatus::Bound : ConvertStatus::Refused, read.error);
+        }
+        if (!out.Flush()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
         ConvertResult result;
         result.outputBytes = out.written();
+        if (read.read.truncated) {
+            result.message = vswpghost::TruncationWarning(read.read);
+            if (options.strict) return Fail(ConvertStatus::Refused, result.message + " (--strict)");
+            result.status = ConvertStatus::Partial;
+        }
         return result;
+#if defined(__cpp_exceptions)
     } catch (const std::bad_alloc &) {
         return Fail(ConvertStatus::Refused, "out of memory while converting the picture");
     }
+#endif
 }
 
 }  // namespace vswpgconv

@@ -22,7 +22,7 @@ const char *FormatName(Format format);
 
 // Default bounds of the output: what an honest picture stays far below and a hostile one reaches.
 constexpr uint64_t kDefaultMaxOutputBytes = uint64_t{4} << 30;  // SVG and PDF
-constexpr uint64_t kDefaultMaxPixels = 400000000;                // a PNG raster, width x height
+constexpr uint64_t kDefaultMaxPixels = 100000000;                // a PNG raster, width x height
 
 struct ConvertOptions {
     Format format = Format::Svg;

@@ -6,430 +6,94 @@
 #include <cstring>
 #include <numbers>
 
-#include "host/stream.h"
+#include "convert/interpreter.h"
 
 namespace vswpghost {
 
 namespace {
 
-// Copies a payload into a record when it is at least as large; false otherwise (nothing copied).
-template <typename T>
-bool Take(T &out, int32_t size, const void *payload) {
-    if (payload == nullptr || size < static_cast<int32_t>(sizeof out)) return false;
-    std::memcpy(&out, payload, sizeof out);
-    return true;
-}
-
-// Gathers one section from the output routines. The filter calls them between VwStreamSection
-// and the end of the picture; the builder never calls back into the filter.
-class Builder {
+// Keeps the whole picture the interpreter passes on, within limits: the model tests and the
+// fuzz target look at.
+class Collector : public PictureSink {
 public:
-    Builder(Picture &picture, const PictureLimits &limits) : picture_(picture), limits_(limits) {}
+    Collector(Picture &picture, const PictureLimits &limits) : picture_(picture), limits_(limits) {}
 
-    void Install(Stream &stream);
-
-    // Why the host stopped early (TooLarge or Unsupported), Ok while it goes on.
-    ReadStatus stop() const { return stop_; }
-    const std::string &stopReason() const { return stopReason_; }
-    bool gaveUp() const { return gaveUp_; }
-    bool bitmapEnded() const { return bitmapEnded_; }
-
-    // Closes the last page and hands the palette to the section.
-    void Finish();
+    bool Begin(const Picture &picture) override {
+        picture_ = picture;
+        if (picture.kind == PictureKind::Bitmap) {
+            const WpgBitmapHeader &h = picture.bitmap.header;
+            const uint64_t pixels = uint64_t{h.width} * h.height;
+            if (pixels > limits_.maxBitmapPixels)
+                return Fail("the bitmap is too large to convert (" + std::to_string(h.width) + " x " +
+                            std::to_string(h.height) + " pixels, more than " + std::to_string(limits_.maxBitmapPixels) +
+                            ")");
+        }
+        return true;
+    }
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+        VectorPicture &v = picture_.vector;
+        if (++items_ > limits_.maxItems)
+            return Fail("the picture is too large to convert (more than " + std::to_string(limits_.maxItems) +
+                        " drawing items)");
+        if (v.points.size() + window.points.size() > limits_.maxPoints)
+            return Fail("the picture is too large to convert (more than " + std::to_string(limits_.maxPoints) +
+                        " points)");
+        if (v.text.size() + window.text.size() > limits_.maxTextBytes)
+            return Fail("the picture is too large to convert (more than " + std::to_string(limits_.maxTextBytes) +
+                        " bytes of text)");
+        vswpghost::Item kept = item;
+        if (v.states.empty() || !(v.states.back() == window.states[0])) v.states.push_back(window.states[0]);
+        kept.state = static_cast<uint32_t>(v.states.size() - 1);
+        if (item.kind == ItemKind::Text) {
+            kept.first = static_cast<uint32_t>(v.text.size());
+            v.text += window.text;
+        } else {
+            kept.first = static_cast<uint32_t>(v.points.size());
+            v.points.insert(v.points.end(), window.points.begin(), window.points.end());
+        }
+        while (v.pages.size() < page) v.pages.emplace_back();
+        v.pages[page - 1].items.push_back(kept);
+        return true;
+    }
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        BitmapPicture &b = picture_.bitmap;
+        if (b.lines.empty()) b.lines.reserve(size_t{b.bytesPerLine} * b.header.height);
+        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
+        ++b.linesReceived;
+        return true;
+    }
+    bool End(size_t) override {
+        if (picture_.kind == PictureKind::Vector && picture_.vector.pages.empty()) picture_.vector.pages.emplace_back();
+        return true;
+    }
+    std::string error() const override { return error_; }
 
 private:
-    static Builder *From(uint32_t user1, uint32_t user2) { return JoinPointer<Builder>(user1, user2); }
-
-    static int32_t OnBreak(int32_t code, int32_t, uint32_t user1, uint32_t user2);
-    static int32_t OnSectionKind(int32_t kind, uint32_t user1, uint32_t user2);
-    static int32_t OnGiveUp(int32_t, uint32_t user1, uint32_t user2);
-    static int32_t OnVectorHeader(const void *data, uint32_t user1, uint32_t user2);
-    static int32_t OnBitmapHeader(const void *data, uint32_t user1, uint32_t user2);
-    static int32_t OnPaletteBegin(uint32_t user1, uint32_t user2);
-    static int32_t OnPaletteEntry(int32_t red, int32_t green, int32_t blue, uint32_t user1, uint32_t user2);
-    static int32_t OnScanLine(const void *data, uint32_t user1, uint32_t user2);
-    static int32_t OnDrawObject(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2);
-    static int32_t OnDrawAttr(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2);
-
-    void Stop(ReadStatus status, std::string reason) {
-        if (stop_ != ReadStatus::Ok) return;
-        stop_ = status;
-        stopReason_ = std::move(reason);
+    bool Fail(std::string why) {
+        error_ = std::move(why);
+        return false;
     }
-    void BitmapHeader(const WpgBitmapHeader &header);
-    void ScanLine(const uint8_t *line);
-    void Attribute(int32_t code, int32_t size, const void *payload);
-    void Object(int32_t code, int32_t size, const void *payload);
-    bool AddItem(Item item);
-    void EndPoly();
-    void ClosePage();
 
     Picture &picture_;
     const PictureLimits &limits_;
-    ReadStatus stop_ = ReadStatus::Ok;
-    std::string stopReason_;
-    bool gaveUp_ = false;
-    bool bitmapEnded_ = false;
-    bool paletteSent_ = false;
-    std::vector<Rgb> palette_;
-
-    Attributes current_;
-    bool stateChanged_ = true;  // current_ differs from the last state items point to
     uint64_t items_ = 0;
-    Page page_;
-    bool inPoly_ = false;
-    ItemKind polyKind_ = ItemKind::Polyline;
-    uint32_t polyFirst_ = 0;
+    std::string error_;
 };
-
-void Builder::Install(Stream &stream) {
-    stream.SetRoutine(SO_BREAK, reinterpret_cast<SoRtn>(&OnBreak));
-    stream.SetRoutine(SO_SECTION_KIND, reinterpret_cast<SoRtn>(&OnSectionKind));
-    stream.SetRoutine(SO_GIVE_UP, reinterpret_cast<SoRtn>(&OnGiveUp));
-    stream.SetRoutine(SO_VECTOR_HEADER, reinterpret_cast<SoRtn>(&OnVectorHeader));
-    stream.SetRoutine(SO_BITMAP_HEADER, reinterpret_cast<SoRtn>(&OnBitmapHeader));
-    stream.SetRoutine(SO_PALETTE_BEGIN, reinterpret_cast<SoRtn>(&OnPaletteBegin));
-    stream.SetRoutine(SO_PALETTE_ENTRY, reinterpret_cast<SoRtn>(&OnPaletteEntry));
-    stream.SetRoutine(SO_SCAN_LINE, reinterpret_cast<SoRtn>(&OnScanLine));
-    stream.SetRoutine(SO_DRAW_OBJECT, reinterpret_cast<SoRtn>(&OnDrawObject));
-    stream.SetRoutine(SO_DRAW_ATTR, reinterpret_cast<SoRtn>(&OnDrawAttr));
-    stream.SetUserPointer(this);
-}
-
-int32_t Builder::OnBreak(int32_t code, int32_t, uint32_t user1, uint32_t user2) {
-    Builder *b = From(user1, user2);
-    if (code == SO_BREAK_END) {
-        if (b->picture_.kind == PictureKind::Bitmap)
-            b->bitmapEnded_ = true;
-        else
-            b->ClosePage();
-    }
-    // A host that has stopped collecting ends the read call at the next break.
-    return b->stop_ == ReadStatus::Ok ? 0 : 1;
-}
-
-int32_t Builder::OnSectionKind(int32_t kind, uint32_t user1, uint32_t user2) {
-    Builder *b = From(user1, user2);
-    b->picture_.kind = kind == SO_SECTION_BITMAP ? PictureKind::Bitmap
-                       : kind == SO_SECTION_VECTOR ? PictureKind::Vector
-                                                   : PictureKind::None;
-    return 0;
-}
-
-int32_t Builder::OnGiveUp(int32_t, uint32_t user1, uint32_t user2) {
-    From(user1, user2)->gaveUp_ = true;
-    return 0;
-}
-
-int32_t Builder::OnVectorHeader(const void *data, uint32_t user1, uint32_t user2) {
-    if (data != nullptr) std::memcpy(&From(user1, user2)->picture_.vector.header, data, sizeof(WpgVectorHeader));
-    return 0;
-}
-
-int32_t Builder::OnBitmapHeader(const void *data, uint32_t user1, uint32_t user2) {
-    WpgBitmapHeader header{};
-    if (data != nullptr) std::memcpy(&header, data, sizeof header);
-    From(user1, user2)->BitmapHeader(header);
-    return 0;
-}
-
-int32_t Builder::OnPaletteBegin(uint32_t user1, uint32_t user2) {
-    Builder *b = From(user1, user2);
-    b->paletteSent_ = true;
-    b->palette_.clear();
-    return 0;
-}
-
-int32_t Builder::OnPaletteEntry(int32_t red, int32_t green, int32_t blue, uint32_t user1, uint32_t user2) {
-    Builder *b = From(user1, user2);
-    if (b->palette_.size() < 256)
-        b->palette_.push_back({static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)});
-    return 0;
-}
-
-int32_t Builder::OnScanLine(const void *data, uint32_t user1, uint32_t user2) {
-    if (data != nullptr) From(user1, user2)->ScanLine(static_cast<const uint8_t *>(data));
-    return 0;
-}
-
-int32_t Builder::OnDrawObject(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2) {
-    From(user1, user2)->Object(code, size, payload);
-    return 0;
-}
-
-int32_t Builder::OnDrawAttr(int32_t code, int32_t size, const void *payload, uint32_t user1, uint32_t user2) {
-    From(user1, user2)->Attribute(code, size, payload);
-    return 0;
-}
-
-void Builder::BitmapHeader(const WpgBitmapHeader &header) {
-    BitmapPicture &bitmap = picture_.bitmap;
-    bitmap.header = header;
-    bitmap.bytesPerLine = static_cast<uint32_t>((uint64_t{header.width} * header.bitsPerPixel + 7) / 8);
-    const uint64_t pixels = uint64_t{header.width} * header.height;
-    if (!BitmapDepthSupported(header.bitsPerPixel))
-        Stop(ReadStatus::Unsupported, "bitmaps of " + std::to_string(header.bitsPerPixel) +
-                                          " bits per pixel are not converted (1, 4, 8 and 24 are)");
-    else if (pixels == 0)
-        Stop(ReadStatus::Unsupported, "the bitmap is empty (" + std::to_string(header.width) + " x " +
-                                          std::to_string(header.height) + " pixels)");
-    else if (pixels > limits_.maxBitmapPixels)
-        Stop(ReadStatus::TooLarge, "the bitmap is too large to convert (" + std::to_string(header.width) +
-                                       " x " + std::to_string(header.height) + " pixels, more than " +
-                                       std::to_string(limits_.maxBitmapPixels) + ")");
-}
-
-void Builder::ScanLine(const uint8_t *line) {
-    BitmapPicture &bitmap = picture_.bitmap;
-    if (stop_ != ReadStatus::Ok || bitmap.linesReceived >= bitmap.header.height) return;
-    // Every line up to the height arrives, decoded from the data or from the 255s past its end,
-    // so the whole picture is reserved at once. The header checks bound it.
-    if (bitmap.lines.empty()) bitmap.lines.reserve(size_t{bitmap.bytesPerLine} * bitmap.header.height);
-    bitmap.lines.insert(bitmap.lines.end(), line, line + bitmap.bytesPerLine);
-    ++bitmap.linesReceived;
-}
-
-void Builder::Attribute(int32_t code, int32_t size, const void *payload) {
-    switch (code) {
-    case VATTR_PEN: {
-        VattrPen pen{};
-        if (!Take(pen, size, payload)) return;
-        current_.pen = {pen.style, pen.width, pen.color};
-        break;
-    }
-    case VATTR_BRUSH: {
-        VattrBrush brush{};
-        if (!Take(brush, size, payload)) return;
-        current_.brush = {brush.style, brush.color, brush.hatch};
-        break;
-    }
-    case VATTR_FONT: {
-        VattrFont font{};
-        if (!Take(font, size, payload)) return;
-        current_.font = {font.height, font.width, font.angle, font.weight, font.family};
-        break;
-    }
-    case VATTR_TEXT_COLOR: {
-        uint32_t color = 0;
-        if (!Take(color, size, payload)) return;
-        current_.textColor = color;
-        break;
-    }
-    case VATTR_MODE: {
-        uint16_t mode = 0;
-        if (!Take(mode, size, payload)) return;
-        current_.mode = mode;
-        break;
-    }
-    case VATTR_TRANSFORM: {
-        VattrTransform transform{};
-        if (!Take(transform, size, payload)) return;
-        if (transform.kind == VW_TRANSFORM_ROTATE)
-            current_.rotation = {true, transform.centerX, transform.centerY, transform.angle};
-        else if (transform.kind == VW_TRANSFORM_RESET)
-            current_.rotation = {};
-        else
-            return;
-        break;
-    }
-    default: return;
-    }
-    stateChanged_ = true;
-}
-
-bool Builder::AddItem(Item item) {
-    if (stop_ != ReadStatus::Ok) return false;
-    if (items_ >= limits_.maxItems) {
-        Stop(ReadStatus::TooLarge, "the picture is too large to convert (more than " +
-                                       std::to_string(limits_.maxItems) + " drawing items)");
-        return false;
-    }
-    VectorPicture &vector = picture_.vector;
-    if (stateChanged_ || vector.states.empty()) {
-        vector.states.push_back(current_);
-        stateChanged_ = false;
-    }
-    item.state = static_cast<uint32_t>(vector.states.size() - 1);
-    page_.items.push_back(item);
-    ++items_;
-    return true;
-}
-
-void Builder::Object(int32_t code, int32_t size, const void *payload) {
-    if (stop_ != ReadStatus::Ok) return;
-    VectorPicture &vector = picture_.vector;
-    switch (code) {
-    case VOBJ_LINE:
-    case VOBJ_RECTANGLE:
-    case VOBJ_ELLIPSE: {
-        VobjBox box{};
-        if (!Take(box, size, payload)) return;
-        Item item;
-        item.kind = code == VOBJ_LINE ? ItemKind::Line : code == VOBJ_RECTANGLE ? ItemKind::Rectangle : ItemKind::Ellipse;
-        item.x1 = box.x1;
-        item.y1 = box.y1;
-        item.x2 = box.x2;
-        item.y2 = box.y2;
-        AddItem(item);
-        return;
-    }
-    case VOBJ_ARC:
-    case VOBJ_ARC_BIT1:
-    case VOBJ_ARC_BIT0: {
-        VobjArc arc{};
-        if (!Take(arc, size, payload)) return;
-        Item item;
-        item.kind = code == VOBJ_ARC ? ItemKind::Arc : code == VOBJ_ARC_BIT1 ? ItemKind::Chord : ItemKind::Pie;
-        item.x1 = arc.left;
-        item.y1 = arc.top;
-        item.x2 = arc.right;
-        item.y2 = arc.bottom;
-        item.startAngle = arc.startAngle;
-        item.endAngle = arc.endAngle;
-        AddItem(item);
-        return;
-    }
-    case VOBJ_POLY_BEGIN: {
-        VobjPolyBegin begin{};
-        if (!Take(begin, size, payload)) return;
-        if (inPoly_) EndPoly();
-        inPoly_ = true;
-        polyKind_ = begin.kind == 2 ? ItemKind::Polygon
-                    : begin.kind == 3 ? ItemKind::Curve
-                    : begin.kind == 4 ? ItemKind::PointList
-                                      : ItemKind::Polyline;
-        polyFirst_ = static_cast<uint32_t>(vector.points.size());
-        return;
-    }
-    case VOBJ_POINTS: {
-        if (!inPoly_ || payload == nullptr || size < static_cast<int32_t>(sizeof(VobjPoint))) return;
-        const size_t n = static_cast<size_t>(size) / sizeof(VobjPoint);
-        if (vector.points.size() + n > limits_.maxPoints) {
-            Stop(ReadStatus::TooLarge, "the picture is too large to convert (more than " +
-                                           std::to_string(limits_.maxPoints) + " points)");
-            return;
-        }
-        const size_t at = vector.points.size();
-        vector.points.resize(at + n);
-        std::memcpy(vector.points.data() + at, payload, n * sizeof(VobjPoint));
-        return;
-    }
-    case VOBJ_POLY_END:
-        if (inPoly_) EndPoly();
-        return;
-    case VOBJ_TEXT: {
-        VobjTextHeader header{};
-        if (!Take(header, size, payload)) return;
-        const size_t n = static_cast<size_t>(size) - sizeof header;
-        if (vector.text.size() + n > limits_.maxTextBytes) {
-            Stop(ReadStatus::TooLarge, "the picture is too large to convert (more than " +
-                                           std::to_string(limits_.maxTextBytes) + " bytes of text)");
-            return;
-        }
-        Item item;
-        item.kind = ItemKind::Text;
-        item.x1 = header.x;
-        item.y1 = header.y;
-        item.alignment = header.alignment;
-        item.first = static_cast<uint32_t>(vector.text.size());
-        item.count = static_cast<uint32_t>(n);
-        if (AddItem(item)) vector.text.append(static_cast<const char *>(payload) + sizeof header, n);
-        return;
-    }
-    default: return;
-    }
-}
-
-void Builder::EndPoly() {
-    inPoly_ = false;
-    VectorPicture &vector = picture_.vector;
-    Item item;
-    item.kind = polyKind_;
-    item.first = polyFirst_;
-    item.count = static_cast<uint32_t>(vector.points.size() - polyFirst_);
-    if (!AddItem(item)) vector.points.resize(polyFirst_);
-}
-
-void Builder::ClosePage() {
-    if (inPoly_) EndPoly();
-    if (page_.items.empty()) return;
-    picture_.vector.pages.push_back(std::move(page_));
-    page_ = Page();
-}
-
-void Builder::Finish() {
-    if (picture_.kind == PictureKind::Bitmap) {
-        picture_.bitmap.paletteSent = paletteSent_;
-        picture_.bitmap.palette = std::move(palette_);
-        return;
-    }
-    ClosePage();
-    VectorPicture &vector = picture_.vector;
-    if (vector.pages.empty()) vector.pages.emplace_back();
-    vector.paletteSent = paletteSent_;
-    vector.palette = std::move(palette_);
-}
-
-std::string OpenReason(int32_t result, int32_t fileType) {
-    switch (result) {
-    case VW_ERR_FILE_TYPE:
-        return "file type " + std::to_string(fileType) +
-               " is not one this filter reads (it reads 1507, a WPG file with its header, and 5001, "
-               "WPG records without a header)";
-    case VW_ERR_PROTECTED: return "protected (encrypted) file: the filter cannot read it";
-    case VW_ERR_NO_MEMORY: return "out of memory: the filter could not allocate its line buffer";
-    case VW_ERR_UNSUPPORTED: return "unsupported WPG file (its second type byte is 48)";
-    default: return "the filter refused the file (open result " + std::to_string(result) + ")";
-    }
-}
 
 }  // namespace
 
-ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
-                       const PictureLimits &limits) {
+ReadResult ReadPictureModel(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
+                            const PictureLimits &limits) {
     picture = Picture();
+    Collector collector(picture, limits);
+    const InterpretResult read = Interpret(rtns, source, fileType, collector, limits.maxReadCalls);
     ReadResult result;
-    auto fail = [&](ReadStatus status, std::string error) {
-        result.status = status;
-        result.error = std::move(error);
-        return result;
-    };
-
-    BlockFile *file = source.Open();
-    if (file == nullptr) return fail(ReadStatus::HostError, "cannot open the file");
-    Builder builder(picture, limits);
-    Stream stream(rtns);
-    // The stream ends before the file object goes back to its source, however reading ends.
-    struct Release {
-        Stream &stream;
-        FileSource &source;
-        BlockFile *file;
-        ~Release() {
-            BlockFile *held = stream.End();
-            source.Release(held != nullptr ? held : file);
-        }
-    } release{stream, source, file};
-    if (!stream.Begin(file)) return fail(ReadStatus::HostError, "out of memory: the filter could not start a stream");
-    builder.Install(stream);
-
-    result.openResult = stream.Open(fileType);
-    if (result.openResult < 0) return fail(ReadStatus::Refused, OpenReason(result.openResult, fileType));
-    if (stream.Section() == -1)
-        return fail(ReadStatus::NoPicture, "no picture found: the data ends before any drawing or bitmap record");
-    if (builder.gaveUp() || picture.kind == PictureKind::None)
-        return fail(ReadStatus::GaveUp, "the picture was given up: its frame is empty (no start record before the "
-                                        "first drawing record, or a width or height of 0 or 32768 or more)");
-    const bool bitmap = picture.kind == PictureKind::Bitmap;
-    for (uint64_t reads = 0;; ++reads) {
-        if (builder.stop() != ReadStatus::Ok) return fail(builder.stop(), builder.stopReason());
-        if (reads == limits.maxReadCalls)
-            return fail(ReadStatus::ReadLimit, "the picture does not end within " +
-                                                   std::to_string(limits.maxReadCalls) + " read calls");
-        const int32_t read = stream.Read();
-        if (builder.stop() != ReadStatus::Ok) return fail(builder.stop(), builder.stopReason());
-        if (bitmap ? builder.bitmapEnded() : read == -1) break;
-    }
-    builder.Finish();
+    result.status = read.status;
+    result.openResult = read.read.openResult;
+    result.error = read.error;
+    result.truncated = read.read.truncated;
+    if (result.status == ReadStatus::HostError && read.read.hostError == "cannot open the file")
+        result.error = "cannot open the file";
     return result;
 }
 

@@ -227,14 +227,15 @@ enum class ReadStatus {
 struct ReadResult {
     ReadStatus status = ReadStatus::Ok;
     int32_t openResult = 0;
+    bool truncated = false;  // the file ends before the picture does
     std::string error;  // one line without a newline, for a status other than Ok
 };
 
-// Opens the file of source with fileType through the entry table, announces the section and reads
-// it to its end into picture, answering 0 to every break (each picture in one read call, unless a
-// limit makes the host stop early).
-ReadResult ReadPicture(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
-                       const PictureLimits &limits = {});
+// The whole picture of source kept in memory, as the interpreter (convert/interpreter.h) passes it
+// on, within limits: for tests and tools that look at a picture as a whole. The converter itself
+// keeps nothing of the kind.
+ReadResult ReadPictureModel(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
+                            const PictureLimits &limits = {});
 
 // ---- colours ----
 
@@ -248,6 +249,7 @@ Rgb Background(const VectorPicture &picture);
 
 // Bits per pixel the writers can show: 1, 4, 8, 24.
 bool BitmapDepthSupported(uint16_t bitsPerPixel);
+
 
 // Writes the RGB pixels of the picture's row (0 the top) into rgb (3 x width bytes). False when
 // that row never arrived (the row is then left untouched).
@@ -289,6 +291,9 @@ enum class VAlign { Top, Bottom, Baseline };
 HAlign HorizontalAlignment(uint16_t flags);
 VAlign VerticalAlignment(uint16_t flags);
 
+// The unit of a hairline's dash pattern, in WPG units: about an output pixel at scale 1.
+constexpr double kHairlineDashUnit = 12.5;
+
 // Dash pattern of a pen style in multiples of the pen's width, or of 12.5 units (about a pixel at
 // 96 an inch) for a hairline; empty: solid.
 std::vector<double> DashPattern(uint16_t penStyle);
@@ -312,6 +317,7 @@ OutputSize PixelSize(const Picture &picture, double scale);
 struct RenderOptions {
     double scale = 1.0;
     size_t page = 0;
+    uint64_t maxPixels = 100000000;  // of a PNG raster (--max-pixels)
 };
 
 // The pages of the picture: those of a vector picture, one for a bitmap.

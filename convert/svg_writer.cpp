@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 #include <streambuf>
+#include <memory>
 #include <vector>
 
 namespace vswpghost {
@@ -122,13 +123,20 @@ private:
 
 class VectorWriter {
 public:
-    VectorWriter(const VectorPicture &picture, std::ostream &out) : p_(picture), out_(out) {}
+    VectorWriter(const VectorPicture &frame, std::ostream &out) : p_(&frame), out_(out) {}
 
-    void Page(const vswpghost::Page &page, OutputSize size);
+    // The document's head and the frame's background; then items; then the end.
+    void Begin(OutputSize size);
+    // window: the frame, the palette and the item's own attributes, points and text.
+    void Item(const VectorPicture &window, const vswpghost::Item &item) {
+        p_ = &window;
+        Item(item);
+    }
+    void End() { out_ << "</svg>\n"; }
 
 private:
-    double X(double x) const { return x - p_.header.left; }
-    double Y(double y) const { return p_.header.top - y; }
+    double X(double x) const { return x - p_->header.left; }
+    double Y(double y) const { return p_->header.top - y; }
     std::string Point(double x, double y) const { return Num(X(x)) + "," + Num(Y(y)); }
 
     void Item(const vswpghost::Item &item);
@@ -140,19 +148,17 @@ private:
     std::string Stroke(const Attributes &a) const;
     std::string Pattern(const Brush &brush, bool opaque);
 
-    const VectorPicture &p_;
+    const VectorPicture *p_;
     std::ostream &out_;
     std::set<std::string> patterns_;
 };
 
-void VectorWriter::Page(const vswpghost::Page &page, OutputSize size) {
+void VectorWriter::Begin(OutputSize size) {
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << Num(size.width)
-         << "\" height=\"" << Num(size.height) << "\" viewBox=\"0 0 " << p_.width() << ' ' << p_.height() << "\">\n"
-         << "<rect x=\"0\" y=\"0\" width=\"" << p_.width() << "\" height=\"" << p_.height() << "\" fill=\""
-         << Hex(Background(p_)) << "\"/>\n";
-    for (const vswpghost::Item &item : page.items) Item(item);
-    out_ << "</svg>\n";
+         << "\" height=\"" << Num(size.height) << "\" viewBox=\"0 0 " << p_->width() << ' ' << p_->height() << "\">\n"
+         << "<rect x=\"0\" y=\"0\" width=\"" << p_->width() << "\" height=\"" << p_->height() << "\" fill=\""
+         << Hex(Background(*p_)) << "\"/>\n";
 }
 
 std::string VectorWriter::Rotate(const Rotation &r) const {
@@ -162,8 +168,8 @@ std::string VectorWriter::Rotate(const Rotation &r) const {
 }
 
 std::string VectorWriter::Pattern(const Brush &brush, bool opaque) {
-    const Rgb color = ResolveColor(brush.color, p_.palette);
-    const Rgb background = Background(p_);
+    const Rgb color = ResolveColor(brush.color, p_->palette);
+    const Rgb background = Background(*p_);
     const uint16_t kind = brush.hatch <= kHatchDiagonalCross ? brush.hatch : kHatchHorizontal;
     std::string id = "hatch" + std::to_string(kind) + "-" + Hex(color).substr(1);
     if (opaque) id += "-on-" + Hex(background).substr(1);
@@ -191,13 +197,13 @@ std::string VectorWriter::Fill(const Attributes &a) {
     switch (a.brush.style) {
     case kBrushNone: return " fill=\"none\"";
     case kBrushHatched: return " fill=\"url(#" + Pattern(a.brush, a.mode == kModeOpaque) + ")\" fill-rule=\"evenodd\"";
-    default: return " fill=\"" + Hex(ResolveColor(a.brush.color, p_.palette)) + "\" fill-rule=\"evenodd\"";
+    default: return " fill=\"" + Hex(ResolveColor(a.brush.color, p_->palette)) + "\" fill-rule=\"evenodd\"";
     }
 }
 
 std::string VectorWriter::Stroke(const Attributes &a) const {
     if (a.pen.style == kPenNone) return " stroke=\"none\"";
-    std::string s = " stroke=\"" + Hex(ResolveColor(a.pen.color, p_.palette)) + "\"";
+    std::string s = " stroke=\"" + Hex(ResolveColor(a.pen.color, p_->palette)) + "\"";
     // A width of 0 is a hairline: one pixel, whatever the scale.
     if (a.pen.width == 0)
         s += " stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"";
@@ -205,7 +211,7 @@ std::string VectorWriter::Stroke(const Attributes &a) const {
         s += " stroke-width=\"" + std::to_string(a.pen.width) + "\"";
     const std::vector<double> dashes = DashPattern(a.pen.style);
     if (!dashes.empty()) {
-        const double unit = a.pen.width != 0 ? a.pen.width : 12.5;
+        const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
         s += " stroke-dasharray=\"";
         for (size_t i = 0; i < dashes.size(); ++i) s += (i ? " " : "") + Num(dashes[i] * unit);
         s += "\"";
@@ -231,7 +237,7 @@ std::string VectorWriter::PathData(const Outline &outline) const {
 std::string VectorWriter::Points(const vswpghost::Item &item) const {
     std::string s;
     for (uint32_t i = 0; i < item.count; ++i) {
-        const VobjPoint &pt = p_.points[item.first + i];
+        const VobjPoint &pt = p_->points[item.first + i];
         if (i) s += ' ';
         s += Point(pt.x, pt.y);
     }
@@ -239,7 +245,7 @@ std::string VectorWriter::Points(const vswpghost::Item &item) const {
 }
 
 void VectorWriter::Item(const vswpghost::Item &item) {
-    const Attributes &a = p_.states[item.state];
+    const Attributes &a = p_->states[item.state];
     if (item.kind == ItemKind::Text) return Text(item, a);
     const std::string rotate = Rotate(a.rotation);
     const std::string transform = rotate.empty() ? "" : " transform=\"" + rotate + "\"";
@@ -278,14 +284,14 @@ void VectorWriter::Item(const vswpghost::Item &item) {
     default: break;
     }
     // Arcs, chords, pies, curves and boxes without area.
-    const Outline outline = ItemOutline(p_, item, false);
+    const Outline outline = ItemOutline(*p_, item, false);
     if (outline.segments.empty()) return;
     out_ << "<path d=\"" << PathData(outline) << "\"" << fill << stroke
          << transform << "/>\n";
 }
 
 void VectorWriter::Text(const vswpghost::Item &item, const Attributes &a) {
-    const std::string text = XmlEscape(TextUtf8(p_, item));
+    const std::string text = XmlEscape(TextUtf8(*p_, item));
     if (text.empty()) return;
     const Font &f = a.font;
     const double x = X(item.x1), y = Y(item.y1);
@@ -300,7 +306,7 @@ void VectorWriter::Text(const vswpghost::Item &item, const Attributes &a) {
     static constexpr const char *kShift[] = {" dy=\"0.9em\"", " dy=\"-0.22em\"", ""};
     out_ << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" font-family=\"" << GenericFamily(f.family)
          << "\" font-size=\"" << Num(TextHeight(f)) << "\" font-weight=\"" << (f.weight >= 600 ? "bold" : "normal")
-         << "\" fill=\"" << Hex(ResolveColor(a.textColor, p_.palette)) << "\" text-anchor=\""
+         << "\" fill=\"" << Hex(ResolveColor(a.textColor, p_->palette)) << "\" text-anchor=\""
          << kAnchor[static_cast<int>(HorizontalAlignment(item.alignment))] << "\""
          << kShift[static_cast<int>(VerticalAlignment(item.alignment))] << " xml:space=\"preserve\"";
     if (!transform.empty()) out_ << " transform=\"" << transform << "\"";
@@ -423,7 +429,10 @@ bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream
                     (pages == 1 ? " page)" : " pages)");
             return false;
         }
-        VectorWriter(picture.vector, out).Page(picture.vector.pages[page - 1], PixelSize(picture, options.scale));
+        VectorWriter writer(picture.vector, out);
+        writer.Begin(PixelSize(picture, options.scale));
+        for (const Item &item : picture.vector.pages[page - 1].items) writer.Item(picture.vector, item);
+        writer.End();
         break;
     }
     case PictureKind::Bitmap:
@@ -444,6 +453,71 @@ bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The SVG of one page, written as the items arrive.
+class SvgSink : public PictureSink {
+public:
+    SvgSink(const RenderOptions &options, std::ostream &out) : options_(options), out_(out) {}
+
+    bool Begin(const Picture &picture) override {
+        frame_ = picture;
+        if (picture.kind == PictureKind::Vector) {
+            writer_ = std::make_unique<VectorWriter>(frame_.vector, out_);
+            writer_->Begin(PixelSize(frame_, options_.scale));
+        }
+        return Good();
+    }
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+        if (page == Target() && writer_) writer_->Item(window, item);
+        return Good();
+    }
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        // A bitmap is written whole at its end.
+        BitmapPicture &b = frame_.bitmap;
+        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
+        ++b.linesReceived;
+        return true;
+    }
+    bool End(size_t pages) override {
+        if (frame_.kind == PictureKind::Bitmap) {
+            if (options_.page > 1) return Fail("page " + std::to_string(options_.page) + " does not exist (a bitmap has 1 page)");
+            BitmapDocument(frame_.bitmap, options_.scale, out_);
+            return Good();
+        }
+        const size_t count = std::max<size_t>(pages, 1);
+        if (Target() > count)
+            return Fail("page " + std::to_string(Target()) + " does not exist (the picture has " + std::to_string(count) +
+                        (count == 1 ? " page)" : " pages)"));
+        writer_->End();
+        return Good();
+    }
+    std::string error() const override { return error_; }
+
+private:
+    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Good() {
+        if (out_) return true;
+        return Fail("cannot write the SVG output");
+    }
+    bool Fail(std::string why) {
+        if (error_.empty()) error_ = std::move(why);
+        return false;
+    }
+
+    RenderOptions options_;
+    std::ostream &out_;
+    Picture frame_;
+    std::unique_ptr<VectorWriter> writer_;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureSink> NewSvgSink(const RenderOptions &options, std::ostream &out) {
+    return std::make_unique<SvgSink>(options, out);
 }
 
 }  // namespace vswpghost

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "convert/interpreter.h"
 #include "convert/picture.h"
 
 namespace vswpghost {
@@ -20,6 +22,11 @@ namespace vswpghost {
 // Writes the picture (page options.page, the first for 0) to out. False with a one-line reason in
 // error when there is nothing to write or the page does not exist.
 bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);
+
+// An SVG of page options.page (the first for 0), written into out as the interpreter passes the
+// items on: nothing of the picture is kept but the frame. A page that turns out not to exist fails
+// at the end (the caller throws away what was written).
+std::unique_ptr<PictureSink> NewSvgSink(const RenderOptions &options, std::ostream &out);
 
 // Text for XML character data and attribute values: & < > " ' as entities; bytes below 0x20
 // (tab, newline and carriage return included) and 0x7F dropped; other bytes (UTF-8) kept.

@@ -165,6 +165,12 @@ BlockFile *OpenDiskFile(const std::string &path, int *error) {
     return (new DiskFile(fd, path))->block();
 }
 
+std::optional<uint64_t> DiskSource::Size() {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
 const char *DiskFilePath(BlockFile *file) {
     const DiskFile *disk = DiskFile::From(file);
     return disk != nullptr ? disk->path().c_str() : nullptr;

@@ -32,6 +32,7 @@ public:
     explicit DiskSource(std::string path) : path_(std::move(path)) {}
     BlockFile *Open() override { return OpenDiskFile(path_, &error_); }
     void Release(BlockFile *file) override { BlockFileCloser()(file); }
+    std::optional<uint64_t> Size() override;
     // errno of the last failed Open.
     int error() const { return error_; }
 

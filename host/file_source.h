@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "vswpg/files.h"
@@ -16,6 +17,9 @@ public:
     virtual BlockFile *Open() = 0;
     // Gives back what Open returned.
     virtual void Release(BlockFile *file) = 0;
+    // The bytes the file holds, when known: a reader position beyond it means the filter read
+    // from past the end of the data.
+    virtual std::optional<uint64_t> Size() { return std::nullopt; }
 };
 
 // Each Open is a fresh MemoryFile over the same bytes (which must outlive the source).
@@ -24,6 +28,7 @@ public:
     explicit MemorySource(const std::vector<uint8_t> &bytes) : bytes_(bytes) {}
     BlockFile *Open() override;
     void Release(BlockFile *file) override;
+    std::optional<uint64_t> Size() override { return bytes_.size(); }
 
 private:
     const std::vector<uint8_t> &bytes_;

@@ -62,13 +62,20 @@ std::string Slurp(const std::string &path) {
 }
 
 // A small vector picture and a small bitmap, each a valid picture of its kind.
-Bytes Vector() { return WpgBuilder().start(200, 100).line(0, 0, 200, 100).line(0, 100, 200, 0).endOfData().bytes(); }
+Bytes Vector() { return WpgBuilder().start(200, 100).line(0, 0, 200, 100).line(0, 100, 200, 0).end().endOfData().bytes(); }
 Bytes Bitmap() {
-    return WpgBuilder().start(4, 2).bitmap(4, 2, 8, wpgtest::RleEncodeLiteral({{1, 2, 3, 4}, {5, 6, 7, 8}})).endOfData().bytes();
+    return WpgBuilder().start(4, 2).bitmap(4, 2, 8, wpgtest::RleEncodeLiteral({{1, 2, 3, 4}, {5, 6, 7, 8}})).end().endOfData().bytes();
 }
-// Not a picture at all, and a bitmap whose size is far beyond what a conversion may produce.
+// Not a picture at all; a drawing whose SVG passes the bound the tests set (--max-output 20000);
+// a bitmap whose lines never come (its file ends before the picture does).
 Bytes NotAPicture() { return {'h', 'e', 'l', 'l', 'o', '\n'}; }
-Bytes BeyondABound() { return WpgBuilder().start(100, 100).bitmap(30000, 30000, 8, {}).endOfData().bytes(); }
+Bytes BeyondABound() {
+    WpgBuilder b;
+    b.start(2000, 2000);
+    for (int16_t i = 0; i < 2000; ++i) b.line(i, 0, 0, i);
+    return b.end().endOfData().bytes();
+}
+Bytes Truncated() { return WpgBuilder().start(100, 100).bitmap(300, 300, 8, {}).endOfData().bytes(); }
 
 std::string Text(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -246,18 +253,19 @@ pid_t AwaitWorkerOn(pid_t batch, const std::string &path) {
     return worker;
 }
 
-// A worker that crashes, a file that is not a picture and one beyond a bound, among good pictures:
-// each fails with its reason, the others are converted, the batch ends with 1. The crash is a real
-// SIGSEGV sent to the worker while it waits on a FIFO named like a picture.
+// A worker that crashes, a file that is not a picture and one beyond a bound, among good pictures
+// and a truncated one: each fails with its reason, the others are converted, the batch ends with
+// 1. The crash is a real SIGSEGV sent to the worker while it waits on a FIFO named like a picture.
 TEST_F(Batch, AHostileFileFailsAloneAndTheBatchGoesOn) {
     const std::vector<std::string> good = Archive("in", 6);
     const std::string junk = Write("in/junk.wpg", NotAPicture());
     const std::string huge = Write("in/huge.wpg", BeyondABound());
+    const std::string truncated = Write("in/truncated.wpg", Truncated());
     const std::string fifo = Path("crash.wpg");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    Running batch({"-o", Path("out"), "-j", "3", Path("in"), fifo, "--report", Path("r.jsonl")}, Path("stdout"),
-                  Path("stderr"));
+    Running batch({"-o", Path("out"), "-j", "3", Path("in"), fifo, "--report", Path("r.jsonl"), "--max-output", "20000"},
+                  Path("stdout"), Path("stderr"));
     ASSERT_GT(batch.pid(), 0);
     const pid_t worker = AwaitWorkerOn(batch.pid(), fifo);
     ASSERT_GT(worker, 0) << "no worker waits on the FIFO";
@@ -265,7 +273,10 @@ TEST_F(Batch, AHostileFileFailsAloneAndTheBatchGoesOn) {
     EXPECT_EQ(batch.Wait(), 1) << Slurp(Path("stderr"));
 
     const auto report = ReadReport(Path("r.jsonl"));
-    EXPECT_EQ(report.size(), good.size() + 3);
+    EXPECT_EQ(report.size(), good.size() + 4);
+    EXPECT_EQ(report.at(truncated)["status"], "partial");
+    EXPECT_NE(report.at(truncated)["reason"].get<std::string>().find("ends before"), std::string::npos);
+    EXPECT_TRUE(fs::exists(report.at(truncated)["output"].get<std::string>()));
     for (const std::string &path : good) {
         EXPECT_EQ(report.at(path)["status"], "ok") << path;
         EXPECT_TRUE(fs::exists(report.at(path)["output"].get<std::string>()));
@@ -276,14 +287,14 @@ TEST_F(Batch, AHostileFileFailsAloneAndTheBatchGoesOn) {
 #else
     const std::string crashed = "crashed (Segmentation fault)";
 #endif
-    const std::map<std::string, std::string> reasons = {{fifo, crashed}, {junk, "no picture found"}, {huge, "30000"}};
+    const std::map<std::string, std::string> reasons = {{fifo, crashed}, {junk, "no picture found"}, {huge, "--max-output"}};
     for (const auto &[path, words] : reasons) {
         EXPECT_EQ(report.at(path)["status"], "failed") << path;
         EXPECT_NE(report.at(path)["reason"].get<std::string>().find(words), std::string::npos) << report.at(path);
         EXPECT_FALSE(fs::exists(report.at(path)["output"].get<std::string>())) << path;
     }
     const std::string err = Slurp(Path("stderr"));
-    EXPECT_NE(err.find("6 converted, 0 partial, 3 failed, 0 skipped in "), std::string::npos) << err;
+    EXPECT_NE(err.find("6 converted, 1 partial, 3 failed, 0 skipped in "), std::string::npos) << err;
     EXPECT_NE(err.find("wpgconv: " + fifo + ": " + crashed), std::string::npos) << err;
 }
 
@@ -441,6 +452,17 @@ TEST_F(Batch, ExitStatusesAndTheSummary) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("wpgconv convert --help"), std::string::npos) << r.err;
     }
+    // A partial picture is written and counts as done, unless --strict.
+    const std::string truncated = Write("cut/t.wpg", Truncated());
+    r = Wpgconv({"-o", Path("cut-out"), truncated});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("0 converted, 1 partial, 0 failed"), std::string::npos) << r.err;
+    fs::remove_all(Path("cut-out"));
+    r = Wpgconv({"-o", Path("cut-out"), truncated, "--strict"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("0 converted, 0 partial, 1 failed"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Path("cut-out/t.svg")));
+
     // DIR that cannot be made is no usage error, but nothing is converted.
     Write("file", NotAPicture());
     r = Wpgconv({"-o", Path("file/out"), Path("in")});

@@ -198,7 +198,8 @@ TEST_F(ConvertCli, PicturesThatCannotBeConvertedExitOneAndLeaveNoOutput) {
     EXPECT_NE(r.out.find("<line x1=\"1\" y1=\"99\""), std::string::npos) << r.out;
 }
 
-// Every golden picture converts to SVG, or is refused with one line and no file.
+// Every golden picture converts to SVG (a truncated one with one warning line), or is refused with
+// one line and no file.
 TEST_F(ConvertCli, EveryGoldenPictureConvertsOrIsRefusedInOneLine) {
     const std::string folder = std::string(VSWPG_SHARED_DIR) + "/golden";
     DIR *d = opendir(folder.c_str());
@@ -219,7 +220,10 @@ TEST_F(ConvertCli, EveryGoldenPictureConvertsOrIsRefusedInOneLine) {
         for (std::string word; extra >> word;) args.push_back(word);
         const ProgramResult r = Wpgconv(args);
         if (r.status == 0) {
-            EXPECT_EQ(r.err, "");
+            if (!r.err.empty()) {
+                EXPECT_TRUE(OneLine(r.err)) << r.err;
+                EXPECT_NE(r.err.find(": warning: the file ends before the picture does"), std::string::npos) << r.err;
+            }
             EXPECT_EQ(Slurp(out).rfind("<?xml", 0), 0u);
             ++converted;
         } else {

@@ -19,7 +19,7 @@ vswpghost::ReadResult ReadPictureBytes(const Bytes &file, vswpghost::Picture &pi
     VwGetRtns(&rtns, VW_LEVEL_DO_SPECIAL);
     vswpg::ResetPalette();
     vswpghost::MemorySource source(file);
-    const vswpghost::ReadResult result = vswpghost::ReadPicture(
+    const vswpghost::ReadResult result = vswpghost::ReadPictureModel(
         rtns, source, vswpghost::DetectFileType(file.data(), file.size()), picture, limits);
     vswpg::ResetPalette();
     return result;

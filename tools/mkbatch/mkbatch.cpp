@@ -103,7 +103,7 @@ Bytes Picture(int index, uint64_t seed) {
         Drawing(b, random, 60 + random.Below(40));
         b.bitmap(160, 120, 8, wpgtest::RleEncodeLiteral(Lines(random, 160, 120)));
     }
-    return b.endOfData().bytes();
+    return b.end().endOfData().bytes();
 }
 
 bool MakeFolder(const std::string &path) {

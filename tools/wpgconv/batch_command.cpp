@@ -47,7 +47,7 @@ const char kBatchHelp[] =
     "  --strict            a picture whose data ends early fails instead of being written in part\n"
     "  --progress          draw the progress bar even when standard error is not a terminal\n"
     "  --quiet             no progress bar and no summary line; failures are still listed\n"
-    "  --format F, --scale S, --dpi N, --page N, --type N\n"
+    "  --format F, --scale S, --dpi N, --page N, --type N, --max-output BYTES, --max-pixels N\n"
     "                      as for one file (see 'wpgconv convert --help'); the format defaults to svg\n"
     "\n"
     "On a terminal a progress bar shows on standard error. At the end one line counts the files\n"

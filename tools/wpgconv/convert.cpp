@@ -43,6 +43,10 @@ const char kHelp[] =
     "  --page N    write page N only; an end record in a vector picture closes a page, and what\n"
     "              follows it is the next page. Default: the first page (PDF: every page)\n"
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
+    "  --strict    refuse a picture whose file ends before the picture does (by default it is\n"
+    "              written with what the file holds, and a warning)\n"
+    "  --max-output BYTES  the largest SVG or PDF written (default 4294967296)\n"
+    "  --max-pixels N      the largest PNG raster, width x height (default 100000000)\n"
     "  -h, --help  show this help\n"
     "\n"
 #if VSWPG_HAVE_CAIRO
@@ -52,10 +56,11 @@ const char kHelp[] =
     "PNG and PDF are refused.\n"
 #endif
     "\n"
-    "Limits: at most 1,000,000 drawing items, 4,000,000 points, 16 MiB of text, bitmaps of at most\n"
-    "100,000,000 pixels, 1,000,000 read calls; a PNG of at most 32767 pixels a side and\n"
-    "100,000,000 in all, whose drawing is estimated to take no more than some twenty seconds\n"
-    "(SVG and PDF keep a picture beyond that as vectors).\n"
+    "Bounds: pictures of any number of items and points are converted, drawn as they are read;\n"
+    "the output is bounded (--max-output, --max-pixels), reading ends after a million read calls\n"
+    "or one per byte of FILE, whichever is more, and a PNG's drawing is estimated before each\n"
+    "item and stops above some twenty seconds of work (SVG and PDF keep such a picture as\n"
+    "vectors). A PNG is at most 32767 pixels a side.\n"
     "\n"
     "Exit status 0 on success; 1 when the file cannot be read as a picture or the output cannot be\n"
     "written (one line on standard error says why; OUT is then not left behind); 2 for a usage\n"
@@ -95,7 +100,8 @@ int Run(const std::vector<std::string> &args) {
     if (IsBatch(args)) return RunBatch(args);
     ParsedArgs parsed;
     std::string error;
-    if (!ParseArgs(args, {{"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true}},
+    if (!ParseArgs(args, {{"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true},
+                    {"--max-output", true}, {"--max-pixels", true}, {"--strict", false}},
                    parsed, error))
         return UsageError("convert", error);
     if (parsed.help) {
@@ -162,6 +168,13 @@ int Run(const std::vector<std::string> &args) {
     convert.scale = options.scale;
     convert.page = options.page;
     if (parsed.has("--type")) convert.fileType = forced;
+    convert.strict = parsed.has("--strict");
+    for (const auto &[name, field] : {std::pair{"--max-output", &convert.maxOutputBytes}, std::pair{"--max-pixels", &convert.maxPixels}}) {
+        if (!parsed.has(name)) continue;
+        const std::string &text = parsed.values[name];
+        if (!ParseCount(text, *field) || *field == 0)
+            return UsageError("convert", std::string(name) + " needs a whole number above 0, not '" + text + "'");
+    }
 
     const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
     if (format != vswpgconv::Format::Svg) vswpghost::ReleaseCairoCaches();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace wpgconv {
 
@@ -24,7 +25,8 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 }  // namespace
 
 const std::vector<OptionSpec> kConversionOptions = {
-    {"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true}};
+    {"--format", true}, {"--scale", true},      {"--dpi", true},       {"--page", true},
+    {"--type", true},   {"--max-output", true}, {"--max-pixels", true}};
 
 bool FormatFromName(std::string name, vswpgconv::Format &format) {
     for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -73,6 +75,15 @@ bool ParseConvertOptions(const ParsedArgs &parsed, vswpgconv::ConvertOptions &op
             return false;
         }
         options.fileType = type;
+    }
+    for (const auto &[name, field] : {std::pair{"--max-output", &options.maxOutputBytes},
+                                      std::pair{"--max-pixels", &options.maxPixels}}) {
+        if (!parsed.has(name)) continue;
+        const std::string text = value(name);
+        if (!ParseCount(text, *field) || *field == 0) {
+            error = std::string(name) + " needs a whole number above 0, not '" + text + "'";
+            return false;
+        }
     }
     return true;
 }

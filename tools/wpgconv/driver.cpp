@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/disk_file.h"
-#include "host/trace_recorder.h"
+#include "host/read_loop.h"
 
 namespace wpgconv {
 
@@ -102,27 +102,6 @@ bool ProbeFile(const std::string &path, int32_t &detectedType, std::string &reas
     }
     detectedType = vswpghost::DetectFileType(head, got);
     return true;
-}
-
-std::string OpenRefusal(int32_t result, int32_t fileType) {
-    switch (result) {
-    case VW_ERR_FILE_TYPE:
-        return "file type " + std::to_string(fileType) +
-               " is not one this filter reads (it reads 1507, a WPG file with its header, and 5001, "
-               "WPG records without a header)";
-    case VW_ERR_PROTECTED: return "protected (encrypted) file: the filter cannot read it";
-    case VW_ERR_NO_MEMORY: return "out of memory: the filter could not allocate its line buffer";
-    case VW_ERR_UNSUPPORTED: return "unsupported WPG file (its second type byte is 48)";
-    default: return "the filter refused the file (open result " + std::to_string(result) + ")";
-    }
-}
-
-std::string FileTypeName(int32_t fileType) {
-    switch (fileType) {
-    case VW_TYPE_WPG: return "WPG file with its header";
-    case VW_TYPE_WPG_DATA: return "WPG records without a header";
-    default: return "forced";
-    }
 }
 
 }  // namespace wpgconv

@@ -66,10 +66,4 @@ bool LoadFilter(vswpghost::Loader &loader);
 // it starts with FF 57 50 43, else 5001. On failure sets reason to the system's words.
 bool ProbeFile(const std::string &path, int32_t &detectedType, std::string &reason);
 
-// The reason, in plain words, for a negative result of VwStreamOpen.
-std::string OpenRefusal(int32_t result, int32_t fileType);
-
-// The words for a file-type number.
-std::string FileTypeName(int32_t fileType);
-
 }  // namespace wpgconv

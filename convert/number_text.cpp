@@ -1,0 +1,39 @@
+#include "convert/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace vswpghost {
+
+void AppendNumber(std::string &out, double value) {
+    if (!std::isfinite(value)) value = 0;
+    // In hundredths, rounded half away from zero: the same digits as a fixed two-decimal print.
+    const double scaled = std::round(value * 100);
+    if (std::fabs(scaled) >= 9e15) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+        out.append(buf, r.ptr);
+        return;
+    }
+    int64_t hundredths = static_cast<int64_t>(scaled);
+    if (hundredths == 0) {
+        out.push_back('0');
+        return;
+    }
+    if (hundredths < 0) {
+        out.push_back('-');
+        hundredths = -hundredths;
+    }
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, hundredths / 100).ptr;
+    out.append(buf, end);
+    const int fraction = static_cast<int>(hundredths % 100);
+    if (fraction != 0) {
+        out.push_back('.');
+        out.push_back(static_cast<char>('0' + fraction / 10));
+        if (fraction % 10 != 0) out.push_back(static_cast<char>('0' + fraction % 10));
+    }
+}
+
+}  // namespace vswpghost

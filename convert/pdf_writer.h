@@ -1,0 +1,24 @@
+// PDF output, written by the converter itself as the items arrive: each page's drawing goes into a
+// deflated content stream while it is read, so memory stays that of one item however large the
+// page. Shapes are PDF paths, fills and strokes (dashes and hairlines as PDF has them), hatches
+// tiling patterns, text the outlines of the glyphs the PNG draws (so that every viewer shows the
+// same faces without fonts in the file), bitmaps images of their own depth, deflated.
+//
+// Pages measure the picture at 72 points an inch times the scale. A PDF holds every page of a
+// vector picture, or the one asked for.
+#pragma once
+
+#include <memory>
+
+#include "convert/interpreter.h"
+#include "convert/output_sink.h"
+#include "convert/picture.h"
+
+namespace vswpghost {
+
+// zlib level of the content and image streams: fast, and within a few percent of the default.
+constexpr int kPdfDeflateLevel = 3;
+
+std::unique_ptr<PictureSink> NewPdfWriter(const RenderOptions &options, vswpgconv::OutputSink &out);
+
+}  // namespace vswpghost
