@@ -108,21 +108,19 @@ struct Child {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-WorkResult Judge(const Child &child, int wstatus) {
+WorkResult Judge(const Child &child, int wstatus, double timeoutSeconds) {
     WorkResult result;
+    // A report that came whole counts, even from a child signalled as it finished: its output
+    // is in place.
+    if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 && Decode(child.message, result)) return result;
+    result = WorkResult();
     result.status = Status::Failed;
-    if (child.timedOut) {
-        result.reason = "";  // filled by the caller, which knows the limit
-    } else if (child.stopped || (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGINT)) {
-        result.reason = "interrupted";
-    } else if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 && Decode(child.message, result)) {
-        return result;
-    } else if (WIFSIGNALED(wstatus)) {
-        result.reason = CrashReason(WTERMSIG(wstatus));
-    } else {
+    if (child.timedOut) result.reason = TimeoutReason(timeoutSeconds);
+    else if (child.stopped || (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGINT)) result.reason = "interrupted";
+    else if (WIFSIGNALED(wstatus)) result.reason = CrashReason(WTERMSIG(wstatus));
+    else
         result.reason = "the worker ended without a report (exit status " +
                         std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1) + ")";
-    }
     return result;
 }
 
@@ -161,8 +159,7 @@ bool RunWorkers(size_t jobs, const PoolOptions &options, const PoolCallbacks &ca
         int wstatus = 0;
         while (::waitpid(child.pid, &wstatus, 0) < 0 && errno == EINTR) {
         }
-        WorkResult result = Judge(child, wstatus);
-        if (child.timedOut) result.reason = TimeoutReason(options.timeoutSeconds);
+        const WorkResult result = Judge(child, wstatus, options.timeoutSeconds);
         callbacks.done(child.job, result, Seconds(Clock::now() - child.start));
     };
 
