@@ -20,14 +20,14 @@ set -eu
 : "${REPORTS:?set REPORTS to the folder of the reports}"
 : "${SLURM_ARRAY_TASK_ID:?run this script as a job array (sbatch --array)}"
 
-# The share of this task: its place among the tasks of the array, from 0, whatever the array's
-# first index and step.
+# The share of this task: its index in an array 0-(N-1). Another form of array (a list, a step,
+# a first index above 0) would leave shares out; it is refused rather than half converted.
 count=${SLURM_ARRAY_TASK_COUNT}
-index=0
-for id in $(seq "${SLURM_ARRAY_TASK_MIN}" "${SLURM_ARRAY_TASK_STEP:-1}" "${SLURM_ARRAY_TASK_MAX}"); do
-    [ "$id" -eq "$SLURM_ARRAY_TASK_ID" ] && break
-    index=$((index + 1))
-done
+index=${SLURM_ARRAY_TASK_ID}
+if [ "${SLURM_ARRAY_TASK_MIN}" != 0 ] || [ "${SLURM_ARRAY_TASK_MAX}" != $((count - 1)) ]; then
+    echo "convert-array.sh: submit the array as --array=0-$((count - 1)) (one task per share)" >&2
+    exit 2
+fi
 
 mkdir -p "$REPORTS"
 # As many workers as the task was given processors; wpgconv's own default (the processors it may
