@@ -1,12 +1,24 @@
 # Entry points of the project on a Debian machine:
-#   make demo    build the release preset and run the main job
-#   make test    build and run every test, in the sanitizer and in the release build
-#   make clean   remove every build under build/
-# Both install the Debian packages they need first when run as root; otherwise they name them.
+#   make demo                 build the library and wpgconv, convert the sample picture
+#   make install PREFIX=DIR   install the library, its headers, wpgconv, its man page and
+#                             completion (PREFIX defaults to /usr/local)
+#   make test                 build and run every test: sanitizer, release and thread-sanitizer
+#                             builds, then the fuzzers
+#   make clean                remove every build under build/
+# Each installs the Debian packages it needs first when run as root; otherwise it names them.
 
-# Every Debian package the build, the tests, the fuzzers and the converter need.
-DEBIAN_PACKAGES := cmake ninja-build make g++ clang libclang-rt-14-dev libgtest-dev \
-                   libgmock-dev libbenchmark-dev pkg-config libcairo2-dev zlib1g-dev
+# What the library and wpgconv need to build: all `make demo` installs.
+DEMO_PACKAGES := cmake ninja-build make g++ pkg-config libcairo2-dev libspng-dev zlib1g-dev
+# What `make install` adds: the man page is made from wpgconv's help texts by help2man; man-db
+# reads it, and bash-completion loads the completion when a user first presses Tab.
+INSTALL_PACKAGES := $(DEMO_PACKAGES) help2man man-db bash-completion
+# Every Debian package the build, the tests, the fuzzers and the converter need. Clang's sanitizer
+# runtime is not named here: `deps` adds the one of the same version as the clang it finds.
+# The render-level tests draw our SVG and PDF with librsvg, headless Chromium and poppler; the
+# converter writes its text in the DejaVu faces, which every one of them then resolves alike.
+RENDER_PACKAGES := librsvg2-bin chromium poppler-utils fonts-dejavu-core
+DEBIAN_PACKAGES := $(INSTALL_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
+                   $(RENDER_PACKAGES)
 # The batch tests read their JSON reports; the scale-out test runs a one-node Slurm.
 DEBIAN_PACKAGES += nlohmann-json3-dev slurmctld slurmd slurm-client munge
 
@@ -15,17 +27,25 @@ DEBIAN_PACKAGES += nlohmann-json3-dev slurmctld slurmd slurm-client munge
 # root would run instead of running them.
 DEPS_UID ?= $(shell id -u)
 DEPS_DRY_RUN ?=
+# Parallel jobs of every build and test run, the fuzz build's included.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
 APT_INSTALL := apt-get install -y --no-install-recommends
 
-.PHONY: all test demo clean deps
+# The sanitizer runtime must come from the same LLVM release as the compiler, or sanitized programs
+# fail to link. The version is the installed clang's, else the one the `clang` package would bring.
+CLANG_MAJOR = $(shell { clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p'; \
+    apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$$/\1/p'; } | head -n 1)
+CLANG_RT_PACKAGE = $(if $(CLANG_MAJOR),libclang-rt-$(CLANG_MAJOR)-dev)
+
+.PHONY: all test demo install clean deps deps-demo deps-install deps-base
 all: test
 
 # Configure, build and run the tests of one preset (CMakePresets.json).
 define run_preset
 	cmake --preset $(1)
-	cmake --build --preset $(1)
+	cmake --build --preset $(1) -j $(JOBS)
 	ctest --preset $(1) --output-on-failure -j $(JOBS)
 endef
 
@@ -36,7 +56,7 @@ test: deps
 # tsan: the whole test suite once more under ThreadSanitizer (the threaded tests included).
 	$(call run_preset,tsan)
 # fuzz: every fuzz target for FUZZ_SECONDS over its corpus (fuzz/run.sh); a finding fails.
-	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run.sh
+	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run.sh
 # ---- end of later runs ----
 
 # Seconds per fuzz target and fuzzing processes per target, for `make test` and `make fuzz`.
@@ -45,37 +65,35 @@ FUZZ_JOBS ?= 1
 
 .PHONY: fuzz
 fuzz: deps
-	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run.sh
+	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run.sh
 
-demo: deps
-	cmake --preset release
-	cmake --build --preset release
-	@echo
-	@if [ -f samples/sample.wpg ]; then target=demo; else target=demo_info; fi; \
-	cmake --build --preset release --target $$target -- --quiet
-	@# The main job: the sample picture converted to SVG and PNG in out/.
-	@if [ -f samples/sample.wpg ]; then \
-	    mkdir -p out && \
-	    build/release/wpgconv convert samples/sample.wpg out/sample.svg && \
-	    echo && echo "Converted samples/sample.wpg to $(CURDIR)/out/sample.svg" && \
-	    if build/release/wpgconv convert --help | grep -q "Every format is available"; then \
-	        build/release/wpgconv convert samples/sample.wpg out/sample.png && \
-	        echo "Converted samples/sample.wpg to $(CURDIR)/out/sample.png"; \
-	    else \
-	        echo "No PNG: this build has no Cairo (install libcairo2-dev)"; \
-	    fi; \
-	fi
+# The release build's configuration, its report shown only when it fails.
+configure_release = mkdir -p build && cmake --preset release >build/release.configure.log 2>&1 || \
+    { cat build/release.configure.log; exit 1; }
+
+# Only the library and wpgconv are built, quietly; tools/demo.sh prints the rest of the screen.
+demo: deps-demo
+	@$(configure_release)
+	@cmake --build --preset release -j $(JOBS) --target vswpg wpgconv -- --quiet
+	@tools/demo.sh build/release
+
+# The man page is built here, not by a plain `--target wpgconv`: `cmake --install` installs it.
+install: deps-install
+	@$(configure_release)
+	cmake --build --preset release -j $(JOBS) --target vswpg wpgconv wpgconv_manual
+	cmake --install build/release --prefix $(PREFIX)
 
 clean:
 	rm -rf build
 
-deps:
+# Installs, as root, those of the packages $(1) that are missing; names them for anyone else.
+define install_missing
 	@missing=""; \
 	if ! command -v dpkg-query >/dev/null 2>&1; then \
-	    echo "deps: not a Debian system; make sure these are installed: $(DEBIAN_PACKAGES)"; \
+	    echo "deps: not a Debian system; make sure these are installed: $(1)"; \
 	    exit 0; \
 	fi; \
-	for package in $(DEBIAN_PACKAGES); do \
+	for package in $(1); do \
 	    status=$$(dpkg-query -W -f='$${db:Status-Status}' "$$package" 2>/dev/null || true); \
 	    [ "$$status" = installed ] || missing="$$missing $$package"; \
 	done; \
@@ -93,14 +111,29 @@ deps:
 	    exit 0; \
 	fi; \
 	export DEBIAN_FRONTEND=noninteractive; \
-	apt-get update && $(APT_INSTALL)$$missing
+	apt-get update -qq && $(APT_INSTALL) -qq$$missing >/dev/null
+endef
+
+deps-demo:
+	$(call install_missing,$(DEMO_PACKAGES))
+
+deps-install:
+	$(call install_missing,$(INSTALL_PACKAGES))
+
+deps-base:
+	$(call install_missing,$(DEBIAN_PACKAGES))
+
+# A recipe is expanded just before it runs: here, after deps-base has installed clang, so that
+# CLANG_MAJOR sees the clang that the builds will use.
+deps: deps-base
+	$(if $(CLANG_RT_PACKAGE),$(call install_missing,$(CLANG_RT_PACKAGE)),@echo "deps: no clang found: install clang and libclang-rt-N-dev of its version N" >&2; [ -n "$(DEPS_DRY_RUN)" ])
 
 # ---- benchmarks (bench/README.md): a release build, then every benchmark ----
 # BENCH_ARGS passes options on, e.g. `make bench BENCH_ARGS=--benchmark_filter=Bitmap`.
 .PHONY: bench
 bench: deps
 	cmake --preset release
-	cmake --build --preset release --target vswpg_bench
+	cmake --build --preset release -j $(JOBS) --target vswpg_bench
 	build/release/bench/vswpg_bench $(BENCH_ARGS)
 	cmake --build --preset release --target wpgconv mkbatch
 	bench/batch_bench.sh build/release

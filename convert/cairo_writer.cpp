@@ -74,9 +74,14 @@ bool RasterFits(const RasterSize &size, const RenderOptions &options, std::strin
     return true;
 }
 
-std::string TooComplex(double work) {
+double PngWorkBound(const RenderOptions &options, const RasterSize &size) {
+    return kMaxPngWork + kPngWorkPerInputByte * static_cast<double>(options.inputBytes) +
+           kPngWorkPerPixel * static_cast<double>(size.width) * static_cast<double>(size.height);
+}
+
+std::string TooComplex(double work, double bound) {
     char words[160];
-    std::snprintf(words, sizeof words, "%.1f billion steps, above %.0f billion", work / 1e9, kMaxPngWork / 1e9);
+    std::snprintf(words, sizeof words, "%.1f billion steps, above %.1f billion", work / 1e9, bound / 1e9);
     return std::string("the picture is too complex to draw as a PNG (an estimated ") + words +
            "): SVG and PDF keep it as vectors";
 }
@@ -85,8 +90,9 @@ bool PngFits(const Picture &picture, const RenderOptions &options, std::string &
     const RasterSize size = PngSize(picture, options.scale);
     if (!RasterFits(size, options, error)) return false;
     const double work = PngWork(picture, options);
-    if (work > kMaxPngWork) {
-        error = TooComplex(work);
+    const double bound = PngWorkBound(options, size);
+    if (work > bound) {
+        error = TooComplex(work, bound);
         return false;
     }
     return true;
@@ -184,11 +190,8 @@ namespace {
 
 // The page to draw for a one-page format, or an error.
 bool CheckPage(const Picture &picture, size_t page, std::string &error) {
-    const size_t pages = PageCount(picture);
-    if (page <= pages) return true;
-    error = "page " + std::to_string(page) + " does not exist (the picture has " + std::to_string(pages) +
-            (pages == 1 ? " page)" : " pages)");
-    return false;
+    error = MissingPage(page, PageCount(picture), picture.kind == PictureKind::Bitmap);
+    return error.empty();
 }
 
 bool CheckPicture(const Picture &picture, const RenderOptions &options, std::string &error) {
@@ -285,7 +288,7 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     // for every tile); into a PDF a recording, so that the hatch stays vector. The lines alone:
     // an opaque hatch fills its background beneath them first, so that no seam of the tiles lets
     // what lies beneath show through.
-    const double s = kHatchSpacing, half = s / 2;
+    const double s = kHatchSpacing;
     SurfacePtr tile;
     double k = 1;  // tile units per WPG unit
     if (raster_) {
@@ -300,22 +303,9 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     cairo_matrix_t m;
     cairo_matrix_init(&m, k, 0, 0, -k, 0, k * s);
     cairo_set_matrix(t.get(), &m);
-    auto line = [&](double x1, double y1, double x2, double y2) {
-        cairo_move_to(t.get(), x1, y1);
-        cairo_line_to(t.get(), x2, y2);
-    };
-    if (kind == kHatchHorizontal || kind == kHatchCross) line(0, half, s, half);
-    if (kind == kHatchVertical || kind == kHatchCross) line(half, 0, half, s);
-    // "/" rises to the right, with y up; the neighbouring tiles' pieces cover the corners.
-    if (kind == kHatchForward || kind == kHatchDiagonalCross) {
-        line(0, 0, s, s);
-        line(-half, half, half, s + half);
-        line(half, -half, s + half, half);
-    }
-    if (kind == kHatchBackward || kind == kHatchDiagonalCross) {
-        line(0, s, s, 0);
-        line(-half, half, half, -half);
-        line(half, s + half, s + half, half);
+    for (const HatchLine &l : HatchCellLines(kind)) {
+        cairo_move_to(t.get(), l.from.x, l.from.y);
+        cairo_line_to(t.get(), l.to.x, l.to.y);
     }
     SetColor(t.get(), color);
     cairo_set_line_width(t.get(), kHatchLineWidth);
@@ -323,7 +313,9 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     t.reset();
     PatternPtr pattern(cairo_pattern_create_for_surface(tile.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_matrix(pattern.get(), &m);  // user space to tile space
+    // User space to tile space, the lattice's origin at the frame's top-left corner.
+    cairo_matrix_translate(&m, -p_->header.left, -p_->header.top);
+    cairo_pattern_set_matrix(pattern.get(), &m);
     cairo_pattern_t *raw = pattern.get();
     hatches_.emplace(key, std::move(pattern));
     return raw;
@@ -745,6 +737,7 @@ public:
             size_ = PngSize(frame_, options_.scale);
             if (!RasterFits(size_, options_, error)) return Fail(error);
             work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
+            bound_ = PngWorkBound(options_, size_);
             surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size_.width),
                                                       static_cast<int>(size_.height)));
             if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("out of memory while allocating the PNG raster");
@@ -770,7 +763,7 @@ public:
         if (!pdf_) {
             if (page != Target()) return true;
             work_ += ItemWork(window, item, size_);
-            if (work_ > kMaxPngWork) return Fail(TooComplex(work_));
+            if (work_ > bound_) return Fail(TooComplex(work_, bound_));
         } else {
             if (options_.page != 0 && page != options_.page) return true;
             if (page != open_) {
@@ -800,10 +793,7 @@ public:
             if (!(pdf_ ? WritePdf(frame_, options, out_, error) : WritePng(frame_, options, out_, error))) return Fail(error);
             return true;
         }
-        const size_t count = std::max<size_t>(pages, 1);
-        if (options_.page > count)
-            return Fail("page " + std::to_string(options_.page) + " does not exist (the picture has " +
-                        std::to_string(count) + (count == 1 ? " page)" : " pages)"));
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
         if (open_ == 0) painter_->BeginPage();  // a picture without items: one empty page
         painter_->EndPage();
         if (pdf_) cairo_show_page(cr_.get());
@@ -839,7 +829,7 @@ private:
     std::ostream &out_;
     Picture frame_;
     RasterSize size_;
-    double work_ = 0;
+    double work_ = 0, bound_ = 0;
     SurfacePtr surface_;
     ContextPtr cr_;
     std::unique_ptr<VectorPainter> painter_;

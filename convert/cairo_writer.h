@@ -45,10 +45,14 @@ double PngWork(const Picture &picture, const RenderOptions &options);
 // The part of that estimate one item (of window) costs on a raster of size.
 double ItemWork(const VectorPicture &window, const Item &item, const RasterSize &size);
 
-// The bound of that estimate: twenty seconds of drawing at most. A hostile picture of many large
-// items or a fill of tens of thousands of crossing edges goes above it; SVG and PDF are not
-// bounded by it, since they do not rasterise.
-constexpr double kMaxPngWork = 2e10;
+// The bound of that estimate grows with what the user gives and asks for: three seconds of drawing,
+// and a microsecond more for each byte of the file and 50 ns for each pixel of the PNG. An honest
+// picture stays below it however big; a hostile one of many large items, dashes or crossing edges
+// meets it within seconds. SVG and PDF are not bounded by it: they do not rasterise.
+constexpr double kMaxPngWork = 3e9;
+constexpr double kPngWorkPerInputByte = 1000;
+constexpr double kPngWorkPerPixel = 50;
+double PngWorkBound(const RenderOptions &options, const RasterSize &size);
 
 // Whether a PNG of the picture fits the raster bounds and the work bound; false with a one-line
 // reason in error.

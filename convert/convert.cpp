@@ -85,13 +85,14 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         render.scale = options.scale;
         render.page = options.page;
         render.maxPixels = options.maxPixels;
+        render.inputBytes = source.Size().value_or(0);
         std::unique_ptr<vswpghost::PictureSink> writer;
         switch (options.format) {
         case Format::Svg: writer = vswpghost::NewSvgSink(render, stream); break;
         case Format::Png: writer = vswpghost::NewPngSink(render, stream); break;
         case Format::Pdf: writer = vswpghost::NewPdfWriter(render, out); break;
         }
-        const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer);
+        const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer, 0, options.progress);
         stream.flush();
         if (!out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
         if (read.status != vswpghost::ReadStatus::Ok) {

@@ -329,13 +329,14 @@ ReadStatus StatusOf(ReadEnd end) {
 }  // namespace
 
 InterpretResult Interpret(const VwRtns &rtns, FileSource &source, int32_t fileType, PictureSink &sink,
-                          uint64_t maxReadCalls) {
+                          uint64_t maxReadCalls, std::function<void(double)> progress) {
     Interpreter interpreter(sink);
     ReadOptions options;
     options.fileType = fileType;
     options.policy = BreakPolicy::Stop;
     options.trackEnd = true;
     options.asOneCall = true;
+    options.progress = std::move(progress);
     options.maxReadCalls = maxReadCalls != 0 ? maxReadCalls : ReadCallBound(source.Size().value_or(0));
     InterpretResult result;
     result.read = ReadPicture(rtns, source, options, interpreter);

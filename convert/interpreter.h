@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ struct InterpretResult {
 
 // Reads source with the read loop (one object or scan line per read call, the end of the data
 // tracked) and passes the picture to sink. maxReadCalls 0: the read loop's bound for the size.
+// progress, when given, hears now and then the share of the file read.
 InterpretResult Interpret(const VwRtns &rtns, FileSource &source, int32_t fileType, PictureSink &sink,
-                          uint64_t maxReadCalls = 0);
+                          uint64_t maxReadCalls = 0, std::function<void(double)> progress = {});
 
 }  // namespace vswpghost

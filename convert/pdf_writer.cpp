@@ -76,31 +76,6 @@ private:
 // Content bytes gather here and go through the deflater in pieces.
 constexpr size_t kContentPiece = 1 << 16;
 
-// Hatch kinds: lines of one 100-unit cell in pattern space (WPG units, y up, the cell's origin at
-// the frame's top-left corner, so that every writer's hatch has the same phase). The diagonals
-// carry the neighbouring cells' pieces that reach into the cell's corners.
-struct HatchLine {
-    double x1, y1, x2, y2;
-};
-
-std::vector<HatchLine> HatchLines(uint16_t kind) {
-    const double s = kHatchSpacing, h = s / 2;
-    std::vector<HatchLine> lines;
-    if (kind == kHatchHorizontal || kind == kHatchCross) lines.push_back({-h, h, s + h, h});
-    if (kind == kHatchVertical || kind == kHatchCross) lines.push_back({h, -h, h, s + h});
-    if (kind == kHatchForward || kind == kHatchDiagonalCross) {
-        lines.push_back({-h, -h, s + h, s + h});
-        lines.push_back({-h, h, h, s + h});
-        lines.push_back({h, -h, s + h, h});
-    }
-    if (kind == kHatchBackward || kind == kHatchDiagonalCross) {
-        lines.push_back({-h, s + h, s + h, -h});
-        lines.push_back({-h, h, h, -h});
-        lines.push_back({h, s + h, s + h, h});
-    }
-    return lines;
-}
-
 class PdfWriter : public PictureSink {
 public:
     PdfWriter(const RenderOptions &options, OutputSink &out) : options_(options), out_(out) {}
@@ -434,7 +409,7 @@ bool PdfWriter::End(size_t pages) {
     if (!out_.ok()) return false;
     std::string xobjects;
     if (frame_.kind == PictureKind::Bitmap) {
-        if (options_.page > 1) return Fail("page " + std::to_string(options_.page) + " does not exist (a bitmap has 1 page)");
+        if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty()) return Fail(missing);
         const BitmapPicture &b = frame_.bitmap;
         const uint32_t height = b.header.height;
         const std::vector<uint8_t> blank(b.bytesPerLine, 0);
@@ -469,10 +444,7 @@ bool PdfWriter::End(size_t pages) {
         pages_.push_back(page);
         xobjects = " /I0 " + std::to_string(imageObject_) + " 0 R";
     } else {
-        const size_t count = std::max<size_t>(pages, 1);
-        if (options_.page > count)
-            return Fail("page " + std::to_string(options_.page) + " does not exist (the picture has " +
-                        std::to_string(count) + (count == 1 ? " page)" : " pages)"));
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
         if (openPage_ == 0 && pages_.empty()) OpenPage();  // a picture without items: one empty page
         if (!ClosePage()) return false;
     }
@@ -486,10 +458,10 @@ bool PdfWriter::End(size_t pages) {
         tile += rgb;
         AppendNumber(tile, kHatchLineWidth);
         tile += " w\n";
-        for (const HatchLine &l : HatchLines(def.kind)) {
-            for (const double v : {l.x1, l.y1}) AppendNumber(tile, v), tile += ' ';
+        for (const HatchLine &l : HatchCellLines(def.kind)) {
+            for (const double v : {l.from.x, l.from.y}) AppendNumber(tile, v), tile += ' ';
             tile += "m ";
-            for (const double v : {l.x2, l.y2}) AppendNumber(tile, v), tile += ' ';
+            for (const double v : {l.to.x, l.to.y}) AppendNumber(tile, v), tile += ' ';
             tile += "l\n";
         }
         tile += "S\n";

@@ -302,6 +302,21 @@ std::vector<double> DashPattern(uint16_t penStyle);
 constexpr double kHatchSpacing = 100.0;
 constexpr double kHatchLineWidth = 10.0;
 
+// The lines of one hatch cell, kHatchSpacing square, in WPG units with y up and the cell's origin
+// at a corner of the lattice. Every writer puts the lattice's origin at the frame's top-left corner,
+// so that the hatches of all formats have one phase. "/" rises to the right. Each line runs half a
+// cell past the cell on both sides (the diagonals bring their neighbours' pieces too), so that a
+// tile clipped to the cell covers its corners and edges.
+struct HatchLine {
+    PathPoint from, to;
+};
+std::vector<HatchLine> HatchCellLines(uint16_t hatch);
+
+// The one-line reason when page (1-based; 0 is the first) is not among the pages of a picture
+// (pages: those holding an item; a picture without items has one), else empty. bitmap: a bitmap
+// picture, which has one page.
+std::string MissingPage(size_t page, size_t pages, bool bitmap = false);
+
 // ---- output size ----
 
 // How big the output is: pixels (PNG and SVG's width and height) are picture inches x 96 x scale
@@ -318,6 +333,7 @@ struct RenderOptions {
     double scale = 1.0;
     size_t page = 0;
     uint64_t maxPixels = 100000000;  // of a PNG raster (--max-pixels)
+    uint64_t inputBytes = 0;         // of the file: the PNG work bound grows with it
 };
 
 // The pages of the picture: those of a vector picture, one for a bitmap.

@@ -1,12 +1,14 @@
 #include "convert/svg_writer.h"
 
+#include "convert/number_text.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <streambuf>
-#include <memory>
 #include <vector>
 
 namespace vswpghost {
@@ -15,19 +17,7 @@ namespace {
 
 // ---- numbers and colours ----
 
-// A number with at most two decimals, without trailing zeros; independent of the locale.
-std::string Num(double v) {
-    if (!std::isfinite(v)) v = 0;
-    if (std::fabs(v) < 0.005) return "0";
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    std::string s(buf, r.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s;
-}
+std::string Num(double v) { return NumberText(v); }
 
 std::string Hex(Rgb c) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -138,6 +128,7 @@ private:
     double X(double x) const { return x - p_->header.left; }
     double Y(double y) const { return p_->header.top - y; }
     std::string Point(double x, double y) const { return Num(X(x)) + "," + Num(Y(y)); }
+    void AppendPoint(std::string &out, double x, double y) const;
 
     void Item(const vswpghost::Item &item);
     void Text(const vswpghost::Item &item, const Attributes &a);
@@ -174,16 +165,20 @@ std::string VectorWriter::Pattern(const Brush &brush, bool opaque) {
     std::string id = "hatch" + std::to_string(kind) + "-" + Hex(color).substr(1);
     if (opaque) id += "-on-" + Hex(background).substr(1);
     if (patterns_.insert(id).second) {
-        const std::string s = Num(kHatchSpacing), h = Num(kHatchSpacing / 2), t = Num(kHatchSpacing * 1.5);
-        // Lines in page space (y down): "/" rises to the right. Diagonals get the neighbouring
-        // tiles' pieces too, so that the corners of the tile are covered.
+        // The pattern tiles from the user space's origin, the frame's top-left corner, with y
+        // down: a cell's point (x, y) lies at (x, s - y) of the tile below the lattice's origin.
+        const std::string s = Num(kHatchSpacing);
         std::string d;
-        if (kind == kHatchHorizontal || kind == kHatchCross) d += "M0 " + h + "H" + s;
-        if (kind == kHatchVertical || kind == kHatchCross) d += "M" + h + " 0V" + s;
-        if (kind == kHatchForward || kind == kHatchDiagonalCross)
-            d += "M0 " + s + "L" + s + " 0M-" + h + " " + h + "L" + h + " -" + h + "M" + h + " " + t + "L" + t + " " + h;
-        if (kind == kHatchBackward || kind == kHatchDiagonalCross)
-            d += "M0 0L" + s + " " + s + "M-" + h + " " + h + "L" + h + " " + t + "M" + h + " -" + h + "L" + t + " " + h;
+        for (const HatchLine &l : HatchCellLines(kind)) {
+            d += 'M';
+            AppendNumber(d, l.from.x);
+            d += ' ';
+            AppendNumber(d, kHatchSpacing - l.from.y);
+            d += 'L';
+            AppendNumber(d, l.to.x);
+            d += ' ';
+            AppendNumber(d, kHatchSpacing - l.to.y);
+        }
         out_ << "<defs><pattern id=\"" << id << "\" patternUnits=\"userSpaceOnUse\" width=\"" << s << "\" height=\""
              << s << "\">";
         if (opaque) out_ << "<rect width=\"" << s << "\" height=\"" << s << "\" fill=\"" << Hex(background) << "\"/>";
@@ -219,16 +214,27 @@ std::string VectorWriter::Stroke(const Attributes &a) const {
     return s;
 }
 
+void VectorWriter::AppendPoint(std::string &out, double x, double y) const {
+    AppendNumber(out, X(x));
+    out.push_back(',');
+    AppendNumber(out, Y(y));
+}
+
 std::string VectorWriter::PathData(const Outline &outline) const {
     std::string d;
     for (const Segment &s : outline.segments) {
         switch (s.kind) {
-        case SegmentKind::Move: d += "M" + Point(s.p[0].x, s.p[0].y); break;
-        case SegmentKind::Line: d += "L" + Point(s.p[0].x, s.p[0].y); break;
+        case SegmentKind::Move: d += 'M', AppendPoint(d, s.p[0].x, s.p[0].y); break;
+        case SegmentKind::Line: d += 'L', AppendPoint(d, s.p[0].x, s.p[0].y); break;
         case SegmentKind::Cubic:
-            d += "C" + Point(s.p[0].x, s.p[0].y) + " " + Point(s.p[1].x, s.p[1].y) + " " + Point(s.p[2].x, s.p[2].y);
+            d += 'C';
+            AppendPoint(d, s.p[0].x, s.p[0].y);
+            d += ' ';
+            AppendPoint(d, s.p[1].x, s.p[1].y);
+            d += ' ';
+            AppendPoint(d, s.p[2].x, s.p[2].y);
             break;
-        case SegmentKind::Close: d += "Z"; break;
+        case SegmentKind::Close: d += 'Z'; break;
         }
     }
     return d;
@@ -236,10 +242,11 @@ std::string VectorWriter::PathData(const Outline &outline) const {
 
 std::string VectorWriter::Points(const vswpghost::Item &item) const {
     std::string s;
+    s.reserve(size_t{item.count} * 10);
     for (uint32_t i = 0; i < item.count; ++i) {
         const VobjPoint &pt = p_->points[item.first + i];
         if (i) s += ' ';
-        s += Point(pt.x, pt.y);
+        AppendPoint(s, pt.x, pt.y);
     }
     return s;
 }
@@ -422,13 +429,8 @@ void WritePngRgb(std::ostream &out, uint32_t width, uint32_t height,
 bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error) {
     switch (picture.kind) {
     case PictureKind::Vector: {
-        const size_t pages = picture.vector.pages.size();
         const size_t page = options.page == 0 ? 1 : options.page;
-        if (page > pages) {
-            error = "page " + std::to_string(page) + " does not exist (the picture has " + std::to_string(pages) +
-                    (pages == 1 ? " page)" : " pages)");
-            return false;
-        }
+        if (error = MissingPage(page, picture.vector.pages.size()); !error.empty()) return false;
         VectorWriter writer(picture.vector, out);
         writer.Begin(PixelSize(picture, options.scale));
         for (const Item &item : picture.vector.pages[page - 1].items) writer.Item(picture.vector, item);
@@ -436,10 +438,7 @@ bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream
         break;
     }
     case PictureKind::Bitmap:
-        if (options.page > 1) {
-            error = "page " + std::to_string(options.page) + " does not exist (a bitmap has 1 page)";
-            return false;
-        }
+        if (error = MissingPage(options.page, 1, true); !error.empty()) return false;
         if (!BitmapDepthSupported(picture.bitmap.header.bitsPerPixel)) {
             error = "bitmaps of " + std::to_string(picture.bitmap.header.bitsPerPixel) + " bits per pixel are not converted";
             return false;
@@ -483,14 +482,11 @@ public:
     }
     bool End(size_t pages) override {
         if (frame_.kind == PictureKind::Bitmap) {
-            if (options_.page > 1) return Fail("page " + std::to_string(options_.page) + " does not exist (a bitmap has 1 page)");
+            if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty()) return Fail(missing);
             BitmapDocument(frame_.bitmap, options_.scale, out_);
             return Good();
         }
-        const size_t count = std::max<size_t>(pages, 1);
-        if (Target() > count)
-            return Fail("page " + std::to_string(Target()) + " does not exist (the picture has " + std::to_string(count) +
-                        (count == 1 ? " page)" : " pages)"));
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
         writer_->End();
         return Good();
     }

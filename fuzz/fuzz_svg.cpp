@@ -1,9 +1,9 @@
-// Fuzz target: the converter's way from a WPG file to SVG, in-process. The picture model is built
-// through the entry table of the linked filter (as `wpgconv convert OUT.svg` does through the
-// loaded library) and every page is written as SVG into memory. The input's last byte (and with a
+// Fuzz target: the converter's way from a WPG file to SVG, in-process: vswpgconv::Convert through
+// the entry table of the linked filter (as `wpgconv convert OUT.svg` does through the loaded
+// library), the first two pages written as SVG into memory. The input's last byte (and with a
 // fault the byte before it) is fuzz_filter's settings tail, so its corpus serves here too: bit 2
 // picks the file-type number and bits 3-5 a fault of the file object; the host mode bits are not
-// used, the model always answers 0 to its breaks.
+// used, the converter reads one object or line per read call.
 //
 // Besides the sanitizers, each output is checked for what every SVG the writer makes must be: the
 // document closed, only printable ASCII, newlines and well-formed UTF-8 in it.
@@ -11,15 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/counting_host.h"
 #include "host/file_source.h"
+#include "convert/convert.h"
 #include "host/memory_file.h"
-#include "convert/picture.h"
-#include "convert/svg_writer.h"
 #include "reader/palette.h"
 
 #include "fuzz/fuzz_options.h"
@@ -33,23 +31,16 @@ public:
         : bytes_(bytes), faults_(faults) {}
     BlockFile *Open() override { return (new vswpghost::MemoryFile(bytes_, faults_))->block(); }
     void Release(BlockFile *file) override { delete vswpghost::MemoryFile::From(file); }
+    std::optional<uint64_t> Size() override { return bytes_.size(); }
 
 private:
     const std::vector<uint8_t> &bytes_;
     vswpghost::MemoryFaults faults_;
 };
 
-// Tighter than the converter's own bounds, so that every input stays well under a second and
-// 256 MiB with the sanitizers on; they are reached the same way, and the same code reports them.
-vswpghost::PictureLimits FuzzLimits() {
-    vswpghost::PictureLimits limits;
-    limits.maxItems = 20000;
-    limits.maxPoints = 200000;
-    limits.maxTextBytes = 1u << 20;
-    limits.maxBitmapPixels = 1u << 18;  // a PNG of at most 768 KiB, 1 MiB in base64
-    limits.maxReadCalls = 20000;
-    return limits;
-}
+// Tighter than the converter's own bound, so that every input stays well under a second and
+// 256 MiB with the sanitizers on; it is reached the same way, and the same code reports it.
+constexpr uint64_t kFuzzMaxOutput = 4u << 20;
 
 // Printable ASCII, newlines and well-formed UTF-8 (no overlong forms, no surrogates).
 bool CleanText(const std::string &s) {
@@ -98,29 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint8_t> file(data, data + fileSize);
     FaultySource source(file, settings.faults);
 
-    vswpghost::Picture picture;
-    const vswpghost::ReadResult read =
-        vswpghost::ReadPicture(vswpgfuzz::LinkedRtns(), source, settings.fileType, picture, FuzzLimits());
-    if (read.status != vswpghost::ReadStatus::Ok) return 0;
-
-    const size_t pages = vswpghost::PageCount(picture);
-    for (size_t page = 1; page <= pages; ++page) {
-        vswpghost::RenderOptions options;
+    // The first two pages, through the converter's own path: streaming, bounds and all.
+    for (size_t page = 1; page <= 2; ++page) {
+        vswpgconv::ConvertOptions options;
         options.page = page;
-        std::ostringstream out;
-        std::string error;
-        if (!vswpghost::WriteSvg(picture, options, out, error)) {
-            // The only picture read without a fault that the writer refuses is a bitmap of a depth
-            // it does not show, and the model stops on those.
-            std::fprintf(stderr, "fuzz_svg: page %zu of %zu not written: %s\n", page, pages, error.c_str());
-            std::abort();
-        }
-        const std::string svg = out.str();
+        options.fileType = settings.fileType;
+        options.maxOutputBytes = kFuzzMaxOutput;
+        vswpgconv::StringSink out;
+        const vswpgconv::ConvertResult result = vswpgconv::Convert(vswpgfuzz::LinkedRtns(), source, options, out);
+        if (!result.written()) continue;
+        const std::string &svg = out.text;
         const std::string end = "</svg>\n";
         if (svg.size() < end.size() || svg.compare(svg.size() - end.size(), end.size(), end) != 0 ||
             !CleanText(svg)) {
-            std::fprintf(stderr, "fuzz_svg: page %zu of %zu: the SVG is not closed or not clean text\n", page,
-                         pages);
+            std::fprintf(stderr, "fuzz_svg: page %zu: the SVG is not closed or not clean text\n", page);
             std::abort();
         }
     }

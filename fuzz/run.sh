@@ -5,6 +5,7 @@
 #
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_JOBS      parallel fuzzing processes per target (default 1; more use libFuzzer's -fork)
+#   JOBS           parallel jobs of the build (default: FUZZ_JOBS when given, else ninja's own)
 #   FUZZ_TARGETS   the targets to run (default: fuzz_filter fuzz_record_reader fuzz_svg)
 #   FUZZ_BUILD     the build directory (default: build/fuzz under the source root)
 #
@@ -18,13 +19,15 @@ build=${FUZZ_BUILD:-$root/build/fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
 targets=${FUZZ_TARGETS:-fuzz_filter fuzz_record_reader fuzz_svg}
+# On a shared machine the build keeps to the count it is given instead of one job per core.
+build_jobs=${JOBS:-${FUZZ_JOBS:-}}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVSWPG_FUZZ=ON -DVSWPG_TESTS=OFF -DVSWPG_BENCH=OFF \
     >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 rm -f "$build.configure.log"
 # libvswpg.so cannot be linked from fuzzer-instrumented objects: build only what is run here.
-cmake --build "$build" --target fuzz_filter fuzz_record_reader fuzz_svg make_seeds
+cmake --build "$build" ${build_jobs:+-j "$build_jobs"} --target fuzz_filter fuzz_record_reader fuzz_svg make_seeds
 
 # Inputs that once failed must still pass; a failure here fails the run, after the fuzzing.
 status=0

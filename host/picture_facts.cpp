@@ -1,6 +1,8 @@
 #include "host/picture_facts.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -122,6 +124,15 @@ std::string JsonString(const std::string &s) {
 
 namespace {
 
+__attribute__((format(printf, 2, 3))) void AppendFormat(std::string &out, const char *format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0) out.append(line, std::min<size_t>(static_cast<size_t>(n), sizeof line - 1));
+}
+
 bool IsVector(const PictureFacts &p) { return p.sectionKind != SO_SECTION_BITMAP; }
 
 std::string ColourForm(const PictureFacts &p) {
@@ -152,35 +163,30 @@ void AppendJsonCounts(std::string &out, const Kind (&kinds)[N], const std::array
 
 std::string FactsText(const std::string &path, int32_t type, const PictureFacts &p) {
     std::string out;
-    char line[512];
-    const auto printf = [&](const char *format, auto... args) {
-        std::snprintf(line, sizeof line, format, args...);
-        out += line;
-    };
-    printf("file:        %s\n", path.c_str());
-    printf("file type:   %" PRId32 " (%s)\n", type, FileTypeName(type).c_str());
+    AppendFormat(out, "file:        %s\n", path.c_str());
+    AppendFormat(out, "file type:   %" PRId32 " (%s)\n", type, FileTypeName(type).c_str());
     if (IsVector(p)) {
         const WpgVectorHeader &h = p.vector;
         const int width = h.right - h.left;
         const int height = h.top - h.bottom;
-        printf("picture:     vector\n");
-        printf("frame:       left %d, top %d, right %d, bottom %d\n", h.left, h.top, h.right, h.bottom);
-        printf("size:        %d x %d units (%.2f x %.2f inches)\n", width, height,
+        AppendFormat(out, "picture:     vector\n");
+        AppendFormat(out, "frame:       left %d, top %d, right %d, bottom %d\n", h.left, h.top, h.right, h.bottom);
+        AppendFormat(out, "size:        %d x %d units (%.2f x %.2f inches)\n", width, height,
                     h.unitsX ? width / static_cast<double>(h.unitsX) : 0.0,
                     h.unitsY ? height / static_cast<double>(h.unitsY) : 0.0);
-        printf("units:       %u x %u per inch\n", h.unitsX, h.unitsY);
+        AppendFormat(out, "units:       %u x %u per inch\n", h.unitsX, h.unitsY);
         const std::string form = ColourForm(p);
-        printf("colours:     %s\n", form == "palette" ? "palette indices" : form == "rgb" ? "RGB values" : "none");
+        AppendFormat(out, "colours:     %s\n", form == "palette" ? "palette indices" : form == "rgb" ? "RGB values" : "none");
     } else {
         const WpgBitmapHeader &h = p.bitmap;
-        printf("picture:     bitmap\n");
-        printf("size:        %u x %u pixels\n", h.width, h.height);
-        printf("depth:       %u bits per pixel\n", h.bitsPerPixel);
+        AppendFormat(out, "picture:     bitmap\n");
+        AppendFormat(out, "size:        %u x %u pixels\n", h.width, h.height);
+        AppendFormat(out, "depth:       %u bits per pixel\n", h.bitsPerPixel);
     }
     if (p.paletteSent)
-        printf("palette:     sent, %u entries\n", p.paletteEntries);
+        AppendFormat(out, "palette:     sent, %u entries\n", p.paletteEntries);
     else
-        printf("palette:     not sent\n");
+        AppendFormat(out, "palette:     not sent\n");
     if (IsVector(p)) {
         std::string objects;
         AppendCounts(objects, kPolyKinds, p.polys);
@@ -189,19 +195,19 @@ std::string FactsText(const std::string &path, int32_t type, const PictureFacts 
             if (!objects.empty()) objects += ", ";
             objects += std::to_string(p.otherPolys + p.otherObjects) + " other";
         }
-        printf("objects:     %s\n", objects.empty() ? "none" : objects.c_str());
-        if (p.points != 0) printf("points:      %" PRIu64 "\n", p.points);
+        AppendFormat(out, "objects:     %s\n", objects.empty() ? "none" : objects.c_str());
+        if (p.points != 0) AppendFormat(out, "points:      %" PRIu64 "\n", p.points);
         std::string attributes;
         AppendCounts(attributes, kAttributeKinds, p.attributes);
         if (p.otherAttributes != 0) {
             if (!attributes.empty()) attributes += ", ";
             attributes += std::to_string(p.otherAttributes) + " other";
         }
-        printf("attributes:  %s\n", attributes.empty() ? "none" : attributes.c_str());
+        AppendFormat(out, "attributes:  %s\n", attributes.empty() ? "none" : attributes.c_str());
     } else {
-        printf("scan lines:  %" PRIu64 "\n", p.scanLines);
+        AppendFormat(out, "scan lines:  %" PRIu64 "\n", p.scanLines);
     }
-    if (!p.truncated.empty()) printf("truncated:   %s\n", p.truncated.c_str());
+    if (!p.truncated.empty()) AppendFormat(out, "truncated:   %s\n", p.truncated.c_str());
     return out;
 }
 

@@ -264,7 +264,10 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
     state.asOneCall = options.asOneCall;
     ActiveScope active(&state);
     Stream stream(rtns);
-    const std::optional<uint64_t> size = options.trackEnd ? source.Size() : std::nullopt;
+    // The end of the data, when tracked and known (UINT64_MAX otherwise, where nothing lies beyond).
+    const std::optional<uint64_t> known = options.trackEnd ? source.Size() : std::nullopt;
+    const bool tracking = known.has_value();
+    const uint64_t dataEnd = known.value_or(UINT64_MAX);
 
     const auto finish = [&](ReadEnd end) {
         out.end = end;
@@ -321,9 +324,11 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
         // delivered came from the data: past its end the filter reads bytes of 255. At the end of a
         // vector picture the reader has read the 255 that ends the data, one byte past it.
         bool beyond = false;
-        if (size && read != -1) {
+        if (tracking && read != -1) {
             const SaveData at = stream.Save();
-            beyond = at.savedPosition > *size;
+            beyond = at.savedPosition > dataEnd;
+            if (options.progress && out.readCalls % 1024 == 0 && dataEnd != 0)
+                options.progress(std::min(1.0, static_cast<double>(at.savedPosition) / static_cast<double>(dataEnd)));
         }
         listener.OnRead(read, beyond);
         if (beyond) {
@@ -334,7 +339,7 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
             ++out.linesFromFile;
         }
         if (over) {
-            if (!bitmap && size)
+            if (!bitmap && tracking)
                 out.truncated = out.truncated || state.objectSinceEndBeforeLastTwo || !state.endRecordSeenBeforeLastTwo;
             break;
         }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/file_source.h"
@@ -45,6 +46,8 @@ struct ReadOptions {
     // with VATTR_MODE 1, so a picture read in pieces would otherwise hear the mode fall back to 1
     // before each piece, and draw differently depending on how it was read.
     bool asOneCall = false;
+    // trackEnd: called now and then with the share of the file read (0 to 1).
+    std::function<void(double)> progress;
 };
 
 // How reading ended.

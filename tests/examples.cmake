@@ -5,3 +5,8 @@ endif()
 if(TARGET vswpg_info)
   add_test(NAME example_info COMMAND vswpg_info $<TARGET_FILE:vswpg>)
 endif()
+if(TARGET hello_host)
+  add_test(NAME example_hello_host COMMAND hello_host ${PROJECT_SOURCE_DIR}/samples/sample.wpg)
+  set_tests_properties(example_hello_host PROPERTIES
+    PASS_REGULAR_EXPRESSION "a vector picture of 4800 x 3600 units \\(1200 an inch\\), 4 objects")
+endif()

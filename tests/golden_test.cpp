@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -177,9 +178,15 @@ TEST_P(GoldenCli, WpgconvPrintsTheSameBytes) {
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenCli);
 INSTANTIATE_TEST_SUITE_P(Sample, GoldenCli, ::testing::ValuesIn(CliCases()), CaseName);
 
+// Without the folder every golden test above is left out, so this one says so: skipped on a
+// developer's machine, failed in continuous integration (CI set), where the traces must be there.
 TEST(GoldenFolder, Present) {
-    if (!fs::is_directory(kGolden)) GTEST_SKIP() << kGolden << " is absent";
-    EXPECT_FALSE(Cases("").empty());
+    if (!fs::is_directory(kGolden)) {
+        const char *ci = std::getenv("CI");
+        if (ci != nullptr && ci[0] != '\0') FAIL() << "CI is set and the golden traces are absent: " << kGolden;
+        GTEST_SKIP() << "the golden traces were skipped: " << kGolden << " is absent";
+    }
+    EXPECT_FALSE(Cases("").empty()) << kGolden << " holds no golden picture";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # Install tests: `cmake --install` into a fresh prefix, then a C consumer built against that tree
-# with pkg-config (install_pkg_config) and with find_package (install_find_package).
+# with pkg-config (install_pkg_config) and with find_package (install_find_package), and the host
+# program of the README built as the README says (install_readme_host).
 set(VSWPG_INSTALL_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/install-test)
 set(VSWPG_INSTALL_TEST_PREFIX ${VSWPG_INSTALL_TEST_DIR}/prefix)
 
@@ -29,3 +30,9 @@ add_test(NAME install_find_package
     ${VSWPG_INSTALL_TEST_PREFIX} ${CMAKE_INSTALL_LIBDIR} ${VSWPG_INSTALL_TEST_DIR}/find_package
     ${CMAKE_C_COMPILER})
 set_tests_properties(install_find_package PROPERTIES FIXTURES_REQUIRED vswpg_installed)
+
+add_test(NAME install_readme_host
+  COMMAND ${VSWPG_CONSUMER_ENV} sh ${CMAKE_CURRENT_SOURCE_DIR}/install/readme_host.sh
+    ${PROJECT_SOURCE_DIR}/README.md ${VSWPG_INSTALL_TEST_PREFIX} ${CMAKE_INSTALL_LIBDIR}
+    ${CMAKE_C_COMPILER} ${VSWPG_INSTALL_TEST_DIR}/readme_host)
+set_tests_properties(install_readme_host PROPERTIES FIXTURES_REQUIRED vswpg_installed)

@@ -29,6 +29,16 @@ for file in "$libdir/libvswpg.so" "$libdir/libvswpg.so.0" "$libdir/pkgconfig/vsw
     include/vswpg/vswpg.h; do
     [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
+# wpgconv comes along, with its completion, and its manual page when the build made one.
+for file in bin/wpgconv share/bash-completion/completions/wpgconv; do
+    [ -e "$prefix/$file" ] || fail "$file is not installed"
+done
+if [ -e "$build/wpgconv.1" ] && [ ! -e "$prefix/share/man/man1/wpgconv.1" ]; then
+    fail "share/man/man1/wpgconv.1 is not installed"
+fi
+# The installed wpgconv finds the installed library, beside its own folder.
+"$prefix/bin/wpgconv" info "$here/../../samples/sample.wpg" >/dev/null ||
+    fail "the installed wpgconv cannot read the sample"
 for header in "$here"/../../include/vswpg/*.h; do
     [ -e "$prefix/include/vswpg/$(basename "$header")" ] || fail "$(basename "$header") is not installed"
 done

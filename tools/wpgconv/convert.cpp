@@ -19,6 +19,7 @@
 #include "convert/cairo_writer.h"
 #include "convert/convert.h"
 #include "convert_file.h"
+#include "progress_bar.h"
 #include "host/disk_file.h"
 
 namespace wpgconv {
@@ -176,7 +177,10 @@ int Run(const std::vector<std::string> &args) {
             return UsageError("convert", std::string(name) + " needs a whole number above 0, not '" + text + "'");
     }
 
+    ProgressBar bar("converting " + path);
+    convert.progress = [&bar](double done) { bar.Update(done); };
     const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
+    bar.Finish();
     if (format != vswpgconv::Format::Svg) vswpghost::ReleaseCairoCaches();
     if (outcome.status == FileStatus::Failed) return FileError(outcome.subject, outcome.message);
     if (outcome.status == FileStatus::Partial)
@@ -186,6 +190,6 @@ int Run(const std::vector<std::string> &args) {
 
 }  // namespace
 
-const Command kConvertCommand = {"convert", "turn the picture into SVG, PNG or PDF", kHelp, &Run};
+const Command kConvertCommand = {"convert", "write the picture as an SVG, PNG or PDF file", kHelp, &Run};
 
 }  // namespace wpgconv

@@ -1,5 +1,6 @@
 // wpgconv: the project's command-line host for the WPG import filter. It loads libvswpg.so, gets
 // the entry table from VwGetRtns and drives the filter through it, as any host would.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,12 +14,15 @@ namespace {
 void PrintGlobalHelp(std::FILE *out) {
     std::fprintf(out,
                  "Usage: wpgconv COMMAND [OPTIONS] FILE\n"
-                 "       wpgconv --help | --version\n"
+                 "  or:  wpgconv --help | --version\n"
                  "\n"
                  "Reads WPG pictures (WordPerfect Graphics) through the import filter libvswpg.so.\n"
                  "\n"
                  "Commands:\n");
-    for (const wpgconv::Command &c : wpgconv::Commands()) std::fprintf(out, "  %-7s %s\n", c.name, c.summary);
+    // Names in a column of their own, two spaces from the summaries, as in the options below.
+    int width = 0;
+    for (const wpgconv::Command &c : wpgconv::Commands()) width = std::max(width, static_cast<int>(std::strlen(c.name)));
+    for (const wpgconv::Command &c : wpgconv::Commands()) std::fprintf(out, "  %-*s  %s\n", width, c.name, c.summary);
     std::fprintf(out,
                  "\n"
                  "Options:\n"
@@ -29,7 +33,8 @@ void PrintGlobalHelp(std::FILE *out) {
                  "  VSWPG_LIBRARY  path of libvswpg.so (default: beside wpgconv, then the\n"
                  "                 installed library folder)\n"
                  "\n"
-                 "Exit status: 0 success, 1 the file cannot be read as a picture, 2 usage error.\n");
+                 "Exit status:\n"
+                 "  0 success, 1 the file cannot be read as a picture, 2 usage error.\n");
 }
 
 // The version of wpgconv and the build date and time the loaded filter reports.

@@ -1,0 +1,70 @@
+# Render-level tests: fixture pictures converted by wpgconv to PNG, SVG and PDF, the SVG drawn by
+# librsvg and by headless Chromium and the PDF by poppler, each compared with our PNG
+# (tests/render/render_check.sh). They need wpgconv with Cairo (the PNG is the reference); a
+# renderer that is not installed makes its tests skip. The label "render" selects them:
+# `ctest --preset release -L render`. Known failures and their causes: tests/render/expected_failures.txt.
+if(NOT TARGET wpgconv)
+  return()
+endif()
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(RENDER_CAIRO IMPORTED_TARGET cairo)
+endif()
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(RENDER_FONTCONFIG IMPORTED_TARGET fontconfig)
+endif()
+if(NOT RENDER_CAIRO_FOUND)
+  message(STATUS "Cairo not found: no render-level tests")
+  return()
+endif()
+
+add_executable(render_fixtures render/render_fixtures.cpp support/wpg_builder.cpp)
+target_include_directories(render_fixtures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_compile_features(render_fixtures PRIVATE cxx_std_20)
+add_executable(render_compare render/render_compare.cpp)
+target_link_libraries(render_compare PRIVATE PkgConfig::RENDER_CAIRO)
+target_compile_features(render_compare PRIVATE cxx_std_20)
+
+# The converter's faces against the fonts installed here (convert/font_metrics.h).
+if(RENDER_FONTCONFIG_FOUND)
+  add_executable(render_font_check render/render_font_check.cpp)
+  target_link_libraries(render_font_check PRIVATE vswpg_convert PkgConfig::RENDER_CAIRO PkgConfig::RENDER_FONTCONFIG)
+  add_test(NAME render.font_metrics COMMAND render_font_check)
+  set_tests_properties(render.font_metrics PROPERTIES LABELS render SKIP_RETURN_CODE 77)
+endif()
+
+# NAME or NAME@SCALE: the picture of render_fixtures, converted at that scale (default 1).
+set(VSWPG_RENDER_FIXTURES
+  shapes arcs curves colours
+  pens_hairline pens_hairline@2 pens_wide
+  hatches_clear hatches_opaque
+  text_align text_faces text_angles text_giant
+  bitmap_in_vector_11 bitmap_in_vector_20 bitmap@4)
+set(VSWPG_RENDERERS librsvg chromium pdf)
+
+foreach(entry ${VSWPG_RENDER_FIXTURES})
+  string(REPLACE "@" ";" parts "${entry}")
+  list(GET parts 0 fixture)
+  list(LENGTH parts n)
+  set(scale 1)
+  if(n GREATER 1)
+    list(GET parts 1 scale)
+  endif()
+  foreach(renderer ${VSWPG_RENDERERS})
+    add_test(NAME render.${entry}.${renderer}
+      COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
+        $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
+        ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${fixture} ${scale} ${renderer})
+    set_tests_properties(render.${entry}.${renderer} PROPERTIES
+      LABELS render SKIP_RETURN_CODE 77 TIMEOUT 120)
+  endforeach()
+endforeach()
+
+# Our PNG shows the bitmaps of a vector picture where they belong (tests/render/probes.txt).
+foreach(fixture bitmap_in_vector_11 bitmap_in_vector_20)
+  add_test(NAME render.${fixture}.placed
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
+      $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
+      ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${fixture} 1 placed)
+  set_tests_properties(render.${fixture}.placed PROPERTIES LABELS render TIMEOUT 60)
+endforeach()

@@ -1,0 +1,99 @@
+#!/bin/sh
+# One render-level check: a fixture picture converted by wpgconv to PNG (the reference) and to the
+# format a renderer draws, drawn by that renderer at the PNG's size, and the two compared.
+#
+#   render_check.sh TOOLS_DIR WPGCONV WORK_DIR EXPECTED_FAILURES FIXTURE SCALE RENDERER
+#
+# TOOLS_DIR holds render_fixtures and render_compare. RENDERER: librsvg (the SVG by rsvg-convert),
+# chromium (the SVG by headless Chromium, in a page that shows it at its exact pixel size) or pdf
+# (the PDF by pdftoppm). The limits: 1 % of pixels for librsvg, 2 % for Chromium and PDF.
+# RENDERER placed checks our PNG itself instead: the pixels that probes.txt (beside this script)
+# names for the fixture must have their colours, so that what every renderer is compared with
+# shows the fixture's bitmaps where they belong.
+#
+# A check listed in EXPECTED_FAILURES ("FIXTURE[@SCALE] RENDERER cause") passes while it fails, and
+# fails once it passes, so that the list is cut down as the causes are mended. Exit 77 (a skip)
+# when the renderer is not installed.
+set -eu
+
+tools=$1 wpgconv=$2 work=$3 expected=$4 fixture=$5 scale=$6 renderer=$7
+name=$fixture
+[ "$scale" = 1 ] || name="$fixture@$scale"
+dir="$work/$name.$renderer"
+rm -rf "$dir"
+mkdir -p "$dir"
+cd "$dir"
+
+"$tools/render_fixtures" . "$fixture"
+"$wpgconv" convert "$fixture.wpg" reference.png --scale "$scale"
+set -- $("$tools/render_compare" --size reference.png)
+width=$1 height=$2
+
+need() {
+    command -v "$1" >/dev/null 2>&1 && return 0
+    echo "skipped: $1 is not installed"
+    exit 77
+}
+
+status=0
+case $renderer in
+placed)
+    probes=$(awk -v key="$name" '$1 == key { $1 = ""; print }' "$(dirname "$expected")/probes.txt")
+    "$tools/render_compare" --probe reference.png $probes || status=$?
+    ;;
+librsvg)
+    limit=1
+    need rsvg-convert
+    "$wpgconv" convert "$fixture.wpg" picture.svg --scale "$scale"
+    rsvg-convert --width "$width" --height "$height" --output drawn.png picture.svg
+    ;;
+chromium)
+    limit=2
+    need chromium
+    "$wpgconv" convert "$fixture.wpg" picture.svg --scale "$scale"
+    cat > page.html <<HTML
+<!DOCTYPE html>
+<html><head><style>html, body { margin: 0; padding: 0; background: white; overflow: hidden; }
+img { display: block; }</style></head>
+<body><img src="picture.svg" width="$width" height="$height"></body></html>
+HTML
+    # The sandbox needs user namespaces, which root does not get; other users keep it. The
+    # virtual time budget holds the screenshot back until the page and its image have loaded.
+    sandbox=
+    [ "$(id -u)" != 0 ] || sandbox=--no-sandbox
+    chromium --headless $sandbox --disable-gpu --no-first-run --disable-background-networking \
+        --disable-component-update --disable-sync --hide-scrollbars --force-device-scale-factor=1 \
+        --virtual-time-budget=5000 \
+        --user-data-dir="$dir/profile" --window-size="$width,$height" \
+        --screenshot="$dir/drawn.png" "file://$dir/page.html" >chromium.log 2>&1 || {
+        cat chromium.log
+        exit 1
+    }
+    rm -rf profile
+    ;;
+pdf)
+    limit=2
+    need pdftoppm
+    "$wpgconv" convert "$fixture.wpg" picture.pdf --scale "$scale"
+    pdftoppm -png -singlefile -scale-to-x "$width" -scale-to-y "$height" picture.pdf drawn
+    ;;
+*)
+    echo "unknown renderer $renderer" >&2
+    exit 2
+    ;;
+esac
+
+[ "$renderer" = placed ] || "$tools/render_compare" reference.png drawn.png "$limit" diff.png || status=$?
+[ "$status" -le 1 ] || exit "$status"
+cause=$(awk -v key="$name" -v renderer="$renderer" \
+    '$1 == key && $2 == renderer { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }' "$expected")
+if [ -n "$cause" ]; then
+    if [ "$status" = 0 ]; then
+        echo "passes now: take \"$name $renderer\" out of $expected"
+        exit 1
+    fi
+    echo "expected failure: $cause"
+    exit 0
+fi
+[ "$status" = 0 ] || [ "$renderer" = placed ] || echo "see $dir/diff.png (differing pixels in red)"
+exit "$status"
