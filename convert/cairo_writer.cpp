@@ -12,6 +12,8 @@
 #include <vector>
 
 #if VSWPG_HAVE_CAIRO
+#include <sys/mman.h>
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #if VSWPG_HAVE_FONTCONFIG
@@ -455,6 +457,48 @@ void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
     cairo_restore(cr_);
 }
 
+// One line for a failure of Cairo: out of memory in the user's words, anything else in Cairo's.
+std::string Failure(cairo_status_t status, const char *doing) {
+    if (status == CAIRO_STATUS_NO_MEMORY) return std::string("out of memory while ") + doing;
+    return std::string("failed while ") + doing + ": " + cairo_status_to_string(status);
+}
+
+// Whether bytes more of address space can be had now. Some of Cairo's paths do not survive a
+// failed allocation (the PDF surface embedding a large image), so the room they need is asked
+// for first, and given back at once.
+bool Headroom(uint64_t bytes) {
+    if (bytes == 0) return true;
+    if (bytes > SIZE_MAX) return false;
+    void *room = ::mmap(nullptr, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                        -1, 0);
+    if (room == MAP_FAILED) return false;
+    ::munmap(room, static_cast<size_t>(bytes));
+    return true;
+}
+
+// The room Cairo's rasteriser may take while drawing: its scan converter gives up by a jump that
+// does not survive a failed allocation, so that room is asked for before drawing. A fixed part for
+// its pools and caches, and some bytes per edge.
+constexpr uint64_t kDrawingRoom = uint64_t{32} << 20;
+constexpr uint64_t kRoomPerEdge = 64;
+
+bool DrawingRoom(const Picture &picture, std::string &error) {
+    const uint64_t edges = picture.kind == PictureKind::Vector
+                               ? picture.vector.points.size() + 64 * uint64_t{picture.vector.pages.size()}
+                               : 0;
+    if (Headroom(kDrawingRoom + kRoomPerEdge * edges)) return true;
+    error = "out of memory while drawing the picture";
+    return false;
+}
+
+// The room the PNG encoder under Cairo needs, which does not survive a failed allocation either:
+// the compressor's state and a few rows.
+bool EncoderRoom(uint32_t width, std::string &error) {
+    if (Headroom((uint64_t{16} << 20) + uint64_t{16} * width)) return true;
+    error = "out of memory while compressing the PNG output";
+    return false;
+}
+
 // The bitmap's pixels as an image surface of the lines that arrived; null when none did.
 SurfacePtr BitmapSurface(const BitmapPicture &b, uint32_t &firstRow) {
     const uint32_t width = b.header.width, height = b.header.height;
@@ -484,7 +528,7 @@ bool PaintBitmap(cairo_t *cr, const BitmapPicture &b, double sx, double sy, std:
     SurfacePtr image = BitmapSurface(b, firstRow);
     if (image == nullptr) {
         if (b.linesReceived == 0) return true;
-        error = "cannot hold the bitmap in memory";
+        error = "out of memory while holding the bitmap";
         return false;
     }
     cairo_save(cr);
@@ -500,7 +544,7 @@ bool PaintBitmap(cairo_t *cr, const BitmapPicture &b, double sx, double sy, std:
 bool Drawn(cairo_t *cr, std::string &error) {
     const cairo_status_t status = cairo_status(cr);
     if (status == CAIRO_STATUS_SUCCESS) return true;
-    error = std::string("drawing failed: ") + cairo_status_to_string(status);
+    error = Failure(status, "drawing the picture");
     return false;
 }
 
@@ -653,9 +697,10 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
                                                   static_cast<int>(size.height)));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot allocate the PNG raster";
+        error = Failure(cairo_surface_status(surface.get()), "allocating the PNG raster");
         return false;
     }
+    if (!DrawingRoom(picture, error)) return false;
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
@@ -675,8 +720,11 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
     }
     if (!Drawn(cr.get(), error)) return false;
     cr.reset();
-    if (cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write the PNG output";
+    if (!EncoderRoom(size.width, error)) return false;
+    const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out);
+    if (written != CAIRO_STATUS_SUCCESS) {
+        // A failed write of the sink is reported by the sink, in the system's words.
+        error = Failure(written, "compressing the PNG output");
         return false;
     }
     return true;
@@ -689,9 +737,10 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     const double width = std::max(px.width * 0.75, 1.0), height = std::max(px.height * 0.75, 1.0);
     SurfacePtr surface(cairo_pdf_surface_create_for_stream(&WriteToStream, &out, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot start the PDF output";
+        error = Failure(cairo_surface_status(surface.get()), "starting the PDF output");
         return false;
     }
+    if (!DrawingRoom(picture, error)) return false;
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
@@ -706,6 +755,11 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
         }
     } else {
         const WpgBitmapHeader &h = picture.bitmap.header;
+        // Embedding the image takes a copy of its pixels and the compressed stream besides ours.
+        if (!Headroom(uint64_t{8} * h.width * std::min<uint32_t>(picture.bitmap.linesReceived, h.height))) {
+            error = "out of memory while embedding the bitmap in the PDF output";
+            return false;
+        }
         if (!PaintBitmap(cr.get(), picture.bitmap, width / h.width, height / h.height, error)) return false;
         cairo_show_page(cr.get());
     }
@@ -713,7 +767,7 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     cr.reset();
     cairo_surface_finish(surface.get());
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS || !out) {
-        error = "cannot write the PDF output";
+        error = Failure(cairo_surface_status(surface.get()), "writing the PDF output");
         return false;
     }
     return true;
@@ -764,6 +818,8 @@ public:
             if (page != Target()) return true;
             work_ += ItemWork(window, item, size_);
             if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+            const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
+            if (!Headroom(kDrawingRoom + kRoomPerEdge * edges)) return Fail("out of memory while drawing the picture");
         } else {
             if (options_.page != 0 && page != options_.page) return true;
             if (page != open_) {
@@ -800,8 +856,9 @@ public:
         if (!Good()) return false;
         cr_.reset();
         if (!pdf_) {
-            if (cairo_surface_write_to_png_stream(surface_.get(), &WriteToStream, &out_) != CAIRO_STATUS_SUCCESS)
-                return Fail("cannot write the PNG output");
+            if (!EncoderRoom(size_.width, error)) return Fail(error);
+            const cairo_status_t written = cairo_surface_write_to_png_stream(surface_.get(), &WriteToStream, &out_);
+            if (written != CAIRO_STATUS_SUCCESS) return Fail(Failure(written, "compressing the PNG output"));
         } else {
             cairo_surface_finish(surface_.get());
             if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS || !out_)

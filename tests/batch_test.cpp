@@ -77,6 +77,14 @@ Bytes BeyondABound() {
 }
 Bytes Truncated() { return WpgBuilder().start(100, 100).bitmap(300, 300, 8, {}).endOfData().bytes(); }
 
+// The reason `wpgconv convert FILE OUT` gives for a file it refuses: a batch says the same.
+std::string SingleReason(const std::string &path, const std::string &scratchOut) {
+    const ProgramResult r = Wpgconv({path, scratchOut});
+    const std::string head = "wpgconv: " + path + ": ";
+    if (r.status != 1 || r.err.rfind(head, 0) != 0) return "(not refused: " + r.err + ")";
+    return r.err.substr(head.size(), r.err.size() - head.size() - 1);
+}
+
 std::string Text(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // The report, by input path.
@@ -287,7 +295,8 @@ TEST_F(Batch, AHostileFileFailsAloneAndTheBatchGoesOn) {
 #else
     const std::string crashed = "crashed (Segmentation fault)";
 #endif
-    const std::map<std::string, std::string> reasons = {{fifo, crashed}, {junk, "no picture found"}, {huge, "--max-output"}};
+    const std::map<std::string, std::string> reasons = {
+        {fifo, crashed}, {junk, SingleReason(junk, Path("single.svg"))}, {huge, "--max-output"}};
     for (const auto &[path, words] : reasons) {
         EXPECT_EQ(report.at(path)["status"], "failed") << path;
         EXPECT_NE(report.at(path)["reason"].get<std::string>().find(words), std::string::npos) << report.at(path);
@@ -427,7 +436,7 @@ TEST_F(Batch, ExitStatusesAndTheSummary) {
     std::vector<std::string> said;
     for (std::string line; std::getline(lines, line);) said.push_back(line);
     ASSERT_EQ(said.size(), 21u) << r.err;
-    EXPECT_EQ(said[0].rfind("wpgconv: " + Path("bad/j100.wpg") + ": no picture found", 0), 0u) << said[0];
+    EXPECT_EQ(said[0], "wpgconv: " + Path("bad/j100.wpg") + ": " + SingleReason(Path("bad/j100.wpg"), Path("single.svg")));
     EXPECT_EQ(said[20], "wpgconv: and 3 more failed files");
 
     const std::vector<std::vector<std::string>> usage = {

@@ -28,12 +28,16 @@ namespace {
 
 const char kHelp[] =
     "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
-    "                                [--type N]\n"
+    "                                [--type N] [--strict]\n"
     "       wpgconv convert -o DIR [options] FILE|FOLDER...  (many files: see 'wpgconv convert -o . --help')\n"
     "\n"
     "Reads the picture in FILE through the filter and writes it to OUT as SVG, PNG or PDF. The\n"
-    "format comes from OUT's extension (.svg, .png, .pdf) unless --format names it. OUT '-' writes\n"
-    "to standard output (with --format).\n"
+    "format comes from OUT's extension (.svg, .png, .pdf) unless --format names it. FILE '-' reads\n"
+    "standard input; OUT '-' writes to standard output (with --format).\n"
+    "\n"
+    "OUT appears only when the picture is complete: it is written into a temporary file beside it,\n"
+    "which then replaces it (keeping its permissions). A device, a FIFO or another file that is not\n"
+    "a regular one is written in place. OUT naming FILE itself is refused.\n"
     "\n"
     "Options:\n"
     "  --format F  svg, png or pdf\n"
@@ -63,9 +67,9 @@ const char kHelp[] =
     "item and stops above some twenty seconds of work (SVG and PDF keep such a picture as\n"
     "vectors). A PNG is at most 32767 pixels a side.\n"
     "\n"
-    "Exit status 0 on success; 1 when the file cannot be read as a picture or the output cannot be\n"
-    "written (one line on standard error says why; OUT is then not left behind); 2 for a usage\n"
-    "error.\n";
+    "Exit status 0 on success (also for a picture cut short, with a warning); 1 when the file cannot\n"
+    "be read as a picture or the output cannot be written (one line on standard error says why; OUT\n"
+    "is then not left behind); 2 for a usage error or OUT naming FILE.\n";
 
 using vswpgconv::Format;
 
@@ -159,8 +163,6 @@ int Run(const std::vector<std::string> &args) {
     if (parsed.has("--type") && !ParseFileType(parsed.values["--type"], forced))
         return UsageError("convert", "--type needs a 32-bit number, not '" + parsed.values["--type"] + "'");
 
-    int32_t type = 0;
-    if (!ProbeFile(path, type, error)) return FileError(path, error);
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
@@ -182,6 +184,10 @@ int Run(const std::vector<std::string> &args) {
     const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
     bar.Finish();
     if (format != vswpgconv::Format::Svg) vswpghost::ReleaseCairoCaches();
+    if (outcome.status == FileStatus::Usage) {
+        FileError(outcome.subject, outcome.message);
+        return kExitUsage;
+    }
     if (outcome.status == FileStatus::Failed) return FileError(outcome.subject, outcome.message);
     if (outcome.status == FileStatus::Partial)
         std::fprintf(stderr, "wpgconv: %s: warning: %s\n", outcome.subject.c_str(), outcome.message.c_str());
