@@ -320,6 +320,8 @@ TEST_F(Batch, ATimedOutFileFailsAlone) {
     EXPECT_GE(report.at(fifo)["seconds"].get<double>(), 0.5);
     EXPECT_EQ(report.at(good[0])["status"], "ok");
     EXPECT_EQ(report.at(good[1])["status"], "ok");
+    // The stopped worker left nothing behind, not even a temporary file.
+    EXPECT_EQ(FilesBelow(Path("out")), (std::set<std::string>{"p0.svg", "p1.svg"}));
 }
 
 TEST_F(Batch, TheReportHoldsEveryFieldOfEveryInput) {
@@ -494,6 +496,8 @@ TEST_F(Batch, AStoppedBatchWritesItsReport) {
     EXPECT_EQ(report.size(), 3u);
     EXPECT_EQ(report.at(fifo)["reason"], "interrupted");
     for (const std::string &path : good) EXPECT_EQ(report.at(path)["status"], "ok");
+    EXPECT_EQ(FilesBelow(Path("out")), (std::set<std::string>{"p0.svg", "p1.svg"}));
+    for (const std::string &file : FilesBelow(dir_)) EXPECT_EQ(file.find(".wpgconv-"), std::string::npos) << file;
 }
 
 }  // namespace
