@@ -33,6 +33,34 @@ bool UpToDate(const FileRecord &record, uint64_t &outputBytes) {
     return NotOlder(out.st_mtim, in.st_mtim);
 }
 
+// Every input named and checked, whatever the shard, so that each machine decides alike.
+std::vector<FileRecord> Plan(const std::vector<Input> &inputs, const BatchOptions &options) {
+    std::vector<FileRecord> all(inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        all[i].input = inputs[i].path;
+        all[i].inputBytes = inputs[i].bytes;
+        if (!inputs[i].relative.empty()) all[i].output = OutputPath(options.outDir, inputs[i].relative, options.extension);
+        if (!inputs[i].error.empty()) {
+            all[i].status = Status::Failed;
+            all[i].reason = inputs[i].error;
+        }
+    }
+    MarkConflicts(inputs, all);
+    return all;
+}
+
+// The report is neither an input nor an output: it is written last and would replace either.
+std::string ReportClash(const std::string &report, const std::vector<Input> &inputs, const std::vector<FileRecord> &all) {
+    struct stat st;
+    if (::stat(report.c_str(), &st) == 0)
+        for (const Input &input : inputs)
+            if (input.device == st.st_dev && input.inode == st.st_ino)
+                return "the report " + report + " is an input file: it is not written over";
+    for (const FileRecord &record : all)
+        if (record.output == report) return "the report " + report + " is the output of " + record.input;
+    return "";
+}
+
 }  // namespace
 
 size_t AvailableCores() {
@@ -52,33 +80,11 @@ BatchResult RunBatch(const BatchOptions &options, const ConvertFn &convert) {
     if (!options.reportPath.empty() && !report.Open(options.reportPath, result.error)) return result;
 
     const std::vector<Input> inputs = FindInputs(options.arguments, options.recursive);
+    std::vector<FileRecord> all = Plan(inputs, options);
     if (!options.reportPath.empty()) {
-        struct stat st;
-        if (::stat(options.reportPath.c_str(), &st) == 0)
-            for (const Input &input : inputs)
-                if (input.device == st.st_dev && input.inode == st.st_ino) {
-                    result.error = "the report " + options.reportPath + " is an input file: it is not written over";
-                    return result;
-                }
+        result.error = ReportClash(options.reportPath, inputs, all);
+        if (!result.error.empty()) return result;
     }
-
-    // Every input is named and checked, whatever the shard, so that each machine decides alike.
-    std::vector<FileRecord> all(inputs.size());
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        all[i].input = inputs[i].path;
-        all[i].inputBytes = inputs[i].bytes;
-        if (!inputs[i].relative.empty()) all[i].output = OutputPath(options.outDir, inputs[i].relative, options.extension);
-        if (!inputs[i].error.empty()) {
-            all[i].status = Status::Failed;
-            all[i].reason = inputs[i].error;
-        }
-    }
-    MarkConflicts(inputs, all);
-    for (const FileRecord &record : all)
-        if (!options.reportPath.empty() && record.output == options.reportPath) {
-            result.error = "the report " + options.reportPath + " is the output of " + record.input;
-            return result;
-        }
 
     std::vector<FileRecord> &records = result.records;
     for (size_t i = 0; i < all.size(); ++i)
