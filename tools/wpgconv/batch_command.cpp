@@ -35,7 +35,8 @@ const char kBatchHelp[] =
     "Options:\n"
     "  -o, --output DIR    the folder of the outputs (made when missing)\n"
     "  -r, --recursive     read the folders' sub-folders too\n"
-    "  -j, --jobs N        N worker processes at once (default: the processors available, %zu here)\n"
+    "  -j, --jobs N        N worker processes at once (default: as many as the processors wpgconv\n"
+    "                      may run on)\n"
     "  --timeout S         a file that takes more than S seconds fails (default: no limit)\n"
     "  --update            skip an input whose output exists and is not older than the input\n"
     "  --shard K/N         convert only the inputs whose place in the sorted list of all inputs is\n"
@@ -47,8 +48,9 @@ const char kBatchHelp[] =
     "  --strict            a picture whose data ends early fails instead of being written in part\n"
     "  --progress          draw the progress bar even when standard error is not a terminal\n"
     "  --quiet             no progress bar and no summary line; failures are still listed\n"
-    "  --format F, --scale S, --dpi N, --page N, --type N, --max-output BYTES, --max-pixels N\n"
-    "                      as for one file (see 'wpgconv convert --help'); the format defaults to svg\n"
+    "\n"
+    "The options of the conversion itself (--format, --scale, --dpi, --page, --type, --max-output,\n"
+    "--max-pixels) are those of one file (see 'wpgconv convert --help'); the format defaults to svg.\n"
     "\n"
     "On a terminal a progress bar shows on standard error. At the end one line counts the files\n"
     "converted, partial, failed and skipped, and the first 20 failed files follow with their reasons.\n"
@@ -105,7 +107,7 @@ int RunBatch(const std::vector<std::string> &args) {
     std::string error;
     if (!ParseArgs(args, BatchOptions(), parsed, error)) return Usage(error);
     if (parsed.help) {
-        std::printf(kBatchHelp, vswpgbatch::AvailableCores());
+        std::fputs(kBatchHelp, stdout);
         return kExitOk;
     }
     vswpgbatch::BatchOptions batch;
