@@ -106,6 +106,11 @@ struct Child {
     ::_exit(0);
 }
 
+std::string SignalName(int signal) {
+    const char *name = ::strsignal(signal);
+    return name != nullptr ? name : "signal " + std::to_string(signal);
+}
+
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 WorkResult Judge(const Child &child, int wstatus, double timeoutSeconds) {
@@ -115,9 +120,14 @@ WorkResult Judge(const Child &child, int wstatus, double timeoutSeconds) {
     if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 && Decode(child.message, result)) return result;
     result = WorkResult();
     result.status = Status::Failed;
+    const int sig = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     if (child.timedOut) result.reason = TimeoutReason(timeoutSeconds);
-    else if (child.stopped || (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGINT)) result.reason = "interrupted";
-    else if (WIFSIGNALED(wstatus)) result.reason = CrashReason(WTERMSIG(wstatus));
+    else if (child.stopped) result.reason = "interrupted";
+    // Signals from outside: the user's or a scheduler's stop (sent to the whole process group),
+    // or the kernel's out-of-memory killer.
+    else if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) result.reason = "interrupted (" + SignalName(sig) + ")";
+    else if (sig == SIGKILL) result.reason = "killed (" + SignalName(sig) + ")";
+    else if (sig != 0) result.reason = CrashReason(sig);
     else
         result.reason = "the worker ended without a report (exit status " +
                         std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1) + ")";
@@ -133,10 +143,7 @@ void Signal(Child &child, Clock::time_point now, double grace) {
 
 }  // namespace
 
-std::string CrashReason(int signal) {
-    const char *name = ::strsignal(signal);
-    return std::string("crashed (") + (name != nullptr ? name : "signal " + std::to_string(signal)) + ")";
-}
+std::string CrashReason(int signal) { return "crashed (" + SignalName(signal) + ")"; }
 
 std::string TimeoutReason(double seconds) {
     char text[64];
