@@ -5,11 +5,16 @@
 #include <new>
 #include <ostream>
 
-#include "convert/cairo_writer.h"
-#include "convert/bitmap_picture_sink.h"
 #include "convert/interpreter.h"
+#include "convert/svg_writer.h"
+#if VSWPG_HAVE_PNG_ENCODER
+#include "convert/bitmap_picture_sink.h"
+#endif
+#if VSWPG_HAVE_CAIRO
+#include "convert/cairo_writer.h"
 #include "convert/pdf_bitmap.h"
 #include "convert/pdf_writer.h"
+#endif
 #include "convert/picture.h"
 #include "convert/svg_writer.h"
 #include "host/trace_recorder.h"
@@ -47,7 +52,14 @@ const char *FormatName(Format format) {
     return "svg";
 }
 
-bool FormatAvailable(Format format) { return format == Format::Svg || vswpghost::CairoAvailable(); }
+bool FormatAvailable(Format format) {
+#if VSWPG_HAVE_CAIRO
+    (void)format;
+    return true;
+#else
+    return format == Format::Svg;
+#endif
+}
 
 ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
                       OutputSink &out) {
@@ -69,14 +81,22 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
         std::unique_ptr<vswpghost::PictureSink> writer;
+#if VSWPG_HAVE_PNG_ENCODER
         // Bitmap pictures go to the bitmap writers, the PNG encoder's lines as they come.
         PngBitmapOptions png{options.compression, options.maxPixels};
+#endif
         switch (options.format) {
         case Format::Svg:
+#if VSWPG_HAVE_PNG_ENCODER
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(out, png),
                                                          vswpghost::NewSvgSink(render, stream), options.scale,
                                                          options.page, out);
+#else
+            // A build without the PNG encoder (the browser's) embeds bitmaps as stored PNG.
+            writer = vswpghost::NewSvgSink(render, stream);
+#endif
             break;
+#if VSWPG_HAVE_CAIRO
         case Format::Png:
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<PngBitmap>(out, png),
                                                          vswpghost::NewPngSink(render, stream), options.scale,
@@ -87,6 +107,9 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
                                                          vswpghost::NewPdfWriter(render, out), options.scale,
                                                          options.page, out);
             break;
+#else
+        default: break;
+#endif
         }
         const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer, 0, options.progress);
         stream.flush();
@@ -98,6 +121,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         if (!out.Flush()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
         ConvertResult result;
         result.outputBytes = out.written();
+        result.pages = read.pages;
         if (read.read.truncated) {
             result.message = vswpghost::TruncationWarning(read.read);
             if (options.strict) return Fail(ConvertStatus::Refused, result.message + " (--strict)");

@@ -55,6 +55,7 @@ struct ConvertResult {
     std::string message;     // one line without a newline; empty for Ok
     bool aboutOutput = false;  // the message concerns the output rather than the input
     uint64_t outputBytes = 0;
+    size_t pages = 0;  // of the picture: those holding an item, at least 1 (a bitmap: 1)
 
     // The output is complete and may be kept (Ok, or Partial when not strict).
     bool written() const { return status == ConvertStatus::Ok || status == ConvertStatus::Partial; }

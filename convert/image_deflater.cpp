@@ -40,7 +40,9 @@ struct ImageDeflater::Job {
     // Set by the thread that compressed the strip, under the pool's lock; read by the caller
     // without it to see whether the front strip is ready.
     std::atomic<bool> done{false};
-    std::string error;
+    // Static words, so that reporting a failure allocates nothing: a worker out of memory must not
+    // throw again from its handler.
+    const char *error = nullptr;
 };
 
 namespace {
@@ -212,7 +214,7 @@ bool ImageDeflater::Row(const uint8_t *row) {
             current_->count = 0;
             current_->done = false;
             current_->final = false;
-            current_->error.clear();
+            current_->error = nullptr;
             current_->hasPrev = haveLastRow_;
             current_->rows.reserve((stripRows_ + 1) * rowBytes_);
             if (haveLastRow_) current_->rows.assign(lastRow_.begin(), lastRow_.end());
@@ -297,7 +299,7 @@ bool ImageDeflater::Drain(size_t keep) {
 }
 
 bool ImageDeflater::Emit(Job &job) {
-    if (!job.error.empty()) return Fail(job.error);
+    if (job.error != nullptr) return Fail(job.error);
     if (!out_.Append(job.out.data(), job.out.size())) return Fail(out_.error());
     adler_ = static_cast<uint32_t>(adler32_combine(adler_, job.adler, static_cast<z_off_t>(job.filtered.size())));
     return true;

@@ -1,5 +1,6 @@
 #include "convert/interpreter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -341,6 +342,7 @@ InterpretResult Interpret(const VwRtns &rtns, FileSource &source, int32_t fileTy
     InterpretResult result;
     result.read = ReadPicture(rtns, source, options, interpreter);
     if (result.read.end == ReadEnd::Ended) interpreter.Finish();
+    result.pages = std::max<size_t>(interpreter.pages(), 1);
     if (interpreter.stop() != ReadStatus::Ok) {
         result.status = interpreter.stop();
         result.error = interpreter.stopReason();
