@@ -21,6 +21,8 @@ RENDER_PACKAGES := librsvg2-bin chromium poppler-utils fonts-dejavu-core
 BENCH_PACKAGES := time
 DEBIAN_PACKAGES := $(INSTALL_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
                    $(RENDER_PACKAGES) $(BENCH_PACKAGES)
+# The batch tests read their JSON reports; the scale-out test runs a one-node Slurm.
+DEBIAN_PACKAGES += nlohmann-json3-dev slurmctld slurmd slurm-client munge
 
 # Whose rights decide between installing and only naming the missing packages. Override to see
 # what another user meets: `make deps DEPS_UID=1000`. DEPS_DRY_RUN=1 prints the apt-get commands
@@ -135,6 +137,7 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target vswpg_bench
 	build/release/bench/vswpg_bench $(BENCH_ARGS)
-	cmake --build --preset release -j $(JOBS) --target wpgconv mkbig vswpg_png_limit_bench
+	cmake --build --preset release -j $(JOBS) --target wpgconv mkbig mkbatch vswpg_png_limit_bench
 	bench/convert_bench.sh
 	build/release/bench/vswpg_png_limit_bench
+	bench/batch_bench.sh build/release

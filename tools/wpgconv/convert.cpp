@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "batch_command.h"
 #include "driver.h"
 #include "convert/cairo_writer.h"
 #include "convert/convert.h"
@@ -28,6 +29,7 @@ namespace {
 const char kHelp[] =
     "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
     "                                [--type N] [--strict]\n"
+    "       wpgconv convert -o DIR [options] FILE|FOLDER...  (many files: see 'wpgconv convert -o . --help')\n"
     "\n"
     "Reads the picture in FILE through the filter and writes it to OUT as SVG, PNG or PDF. The\n"
     "format comes from OUT's extension (.svg, .png, .pdf) unless --format names it. FILE '-' reads\n"
@@ -104,6 +106,7 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 }
 
 int Run(const std::vector<std::string> &args) {
+    if (IsBatch(args)) return RunBatch(args);
     ParsedArgs parsed;
     std::string error;
     if (!ParseArgs(args, {{"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true},
