@@ -26,7 +26,7 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 
 const std::vector<OptionSpec> kConversionOptions = {
     {"--format", true}, {"--scale", true},      {"--dpi", true},       {"--page", true},
-    {"--type", true},   {"--max-output", true}, {"--max-pixels", true}};
+    {"--type", true},   {"--max-output", true}, {"--max-pixels", true}, {"--compression", true}};
 
 bool FormatFromName(std::string name, vswpgconv::Format &format) {
     for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -75,6 +75,15 @@ bool ParseConvertOptions(const ParsedArgs &parsed, vswpgconv::ConvertOptions &op
             return false;
         }
         options.fileType = type;
+    }
+    if (parsed.has("--compression")) {
+        const std::string text = value("--compression");
+        uint64_t level = 0;
+        if (!ParseCount(text, level) || level > 9) {
+            error = "--compression needs a level from 0 to 9, not '" + text + "'";
+            return false;
+        }
+        options.compression = static_cast<int>(level);
     }
     for (const auto &[name, field] : {std::pair{"--max-output", &options.maxOutputBytes},
                                       std::pair{"--max-pixels", &options.maxPixels}}) {

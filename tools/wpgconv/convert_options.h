@@ -1,5 +1,5 @@
 // The options that say how a picture is converted (--format, --scale, --dpi, --page, --type,
-// --max-output, --max-pixels), parsed the same for one file and for a batch.
+// --max-output, --max-pixels, --compression), parsed the same for one file and for a batch.
 #pragma once
 
 #include <string>
@@ -16,7 +16,8 @@ extern const std::vector<OptionSpec> kConversionOptions;
 // "svg", "png", "pdf" in any case.
 bool FormatFromName(std::string name, vswpgconv::Format &format);
 
-// Sets options from the --scale, --dpi, --page, --type, --max-output and --max-pixels values in
+// Sets options from the --scale, --dpi, --page, --type, --max-output, --max-pixels and
+// --compression values in
 // parsed (the format is the caller's). False with a usage message in error for a value out of range.
 bool ParseConvertOptions(const ParsedArgs &parsed, vswpgconv::ConvertOptions &options, std::string &error);
 
