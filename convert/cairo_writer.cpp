@@ -950,9 +950,10 @@ struct Band {
     }
 };
 
-// The bands a raster of this height is drawn in: one a core (at most 8), each at least 64 rows.
-unsigned BandCount(uint64_t height) {
-    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+// The bands a raster of this height is drawn in: one a thread (the machine's cores, at most 8),
+// each at least 64 rows.
+unsigned BandCount(uint64_t height, unsigned threads) {
+    const unsigned cores = std::max(1u, std::min(8u, threads != 0 ? threads : std::thread::hardware_concurrency()));
     return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>(cores, height / 64)));
 }
 
@@ -976,7 +977,7 @@ public:
         const VectorPicture &v = frame_.vector;
         const double sx = static_cast<double>(size_.width) / std::max(v.width(), 1);
         const double sy = static_cast<double>(size_.height) / std::max(v.height(), 1);
-        const unsigned count = BandCount(size_.height);
+        const unsigned count = BandCount(size_.height, options_.threads);
         const uint32_t height = static_cast<uint32_t>(size_.height);
         for (unsigned i = 0; i < count; ++i) {
             auto band = std::make_unique<Band>();
@@ -1052,6 +1053,7 @@ public:
         // The raster's rows, as the PNG encoder takes them: 8-bit RGB, opaque.
         vswpgconv::PngBitmapOptions png;
         png.maxPixels = options_.maxPixels;
+        png.threads = options_.threads;
         vswpgconv::PngBitmap encoder(out_, png);
         vswpgconv::BitmapInfo info;
         info.width = static_cast<uint32_t>(size_.width);

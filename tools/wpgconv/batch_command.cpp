@@ -4,6 +4,7 @@
 // workers are forked, and never draws: Cairo lives in the workers only.
 #include "batch_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -154,6 +155,8 @@ int RunBatch(const std::vector<std::string> &args) {
         return Usage("--format takes svg, png or pdf, not '" + parsed.values["--format"] + "'");
     if (!ParseConvertOptions(parsed, convert, error)) return Usage(error);
     convert.strict = parsed.has("--strict");
+    // The workers share the cores: each draws and compresses in its share of them.
+    convert.threads = static_cast<unsigned>(std::max<size_t>(1, vswpgbatch::AvailableCores() / batch.workers));
     batch.extension = vswpgconv::FormatName(convert.format);
     if (!vswpgconv::FormatAvailable(convert.format))
         return FileError(batch.outDir, std::string(convert.format == vswpgconv::Format::Png ? "PNG" : "PDF") +
