@@ -25,6 +25,8 @@ WEB_PACKAGES := lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libcl
                 nodejs python3
 DEBIAN_PACKAGES := $(INSTALL_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
                    $(RENDER_PACKAGES) $(BENCH_PACKAGES) $(WEB_PACKAGES)
+# The batch tests read their JSON reports; the scale-out test runs a one-node Slurm.
+DEBIAN_PACKAGES += nlohmann-json3-dev slurmctld slurmd slurm-client munge
 # Commands whose Debian package is installed only when the command is missing (command:package):
 # npm comes with some builds of nodejs, and Debian's npm package cannot be installed beside those.
 DEBIAN_COMMANDS := npm:npm
@@ -146,9 +148,10 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target vswpg_bench
 	build/release/bench/vswpg_bench $(BENCH_ARGS)
-	cmake --build --preset release -j $(JOBS) --target wpgconv mkbig vswpg_png_limit_bench
+	cmake --build --preset release -j $(JOBS) --target wpgconv mkbig mkbatch vswpg_png_limit_bench
 	bench/convert_bench.sh
 	build/release/bench/vswpg_png_limit_bench
+	bench/batch_bench.sh build/release
 
 # ---- the browser page (web/, docs/web.md): the converter compiled to WebAssembly ----
 # `make web` builds the page into build/web/; `make web-serve` serves it on 127.0.0.1:WEB_PORT.

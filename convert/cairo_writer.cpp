@@ -561,46 +561,27 @@ namespace {
 // height, and the layout is the same whatever the output's scale.
 constexpr double kLayoutSize = 1000;
 
-// The faces of text laid out as shapes, one scaled font per family and weight, kept for the
-// process until ReleaseCairoCaches.
-class LayoutFaces {
-public:
-    ~LayoutFaces() { Release(); }
-    void Release() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto &[key, font] : fonts_) cairo_scaled_font_destroy(font);
-        fonts_.clear();
-    }
-    cairo_scaled_font_t *Get(const char *family, bool bold) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const std::string key = std::string(family) + (bold ? "/bold" : "");
-        auto found = fonts_.find(key);
-        if (found != fonts_.end()) return found->second;
-        cairo_font_face_t *face = cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL,
-                                                             bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_matrix_t size, identity;
-        cairo_matrix_init_scale(&size, kLayoutSize, kLayoutSize);
-        cairo_matrix_init_identity(&identity);
-        cairo_font_options_t *options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_scaled_font_t *font = cairo_scaled_font_create(face, &size, &identity, options);
-        cairo_font_options_destroy(options);
-        cairo_font_face_destroy(face);
-        return fonts_.emplace(key, font).first->second;
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, cairo_scaled_font_t *> fonts_;
+// A face of text laid out as shapes, at the layout size, unhinted. Cairo keeps the scaled fonts it
+// made in a map of its own, so asking again for the same one is a lookup.
+struct ScaledFontFree {
+    void operator()(cairo_scaled_font_t *font) const { cairo_scaled_font_destroy(font); }
 };
+using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontFree>;
 
-LayoutFaces &TheLayoutFaces() {
-    static LayoutFaces *faces = new LayoutFaces;  // never destroyed: Cairo may be gone at exit
-    return *faces;
+ScaledFontPtr LayoutFace(const char *family, bool bold) {
+    cairo_font_face_t *face = cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL,
+                                                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_matrix_t size, identity;
+    cairo_matrix_init_scale(&size, kLayoutSize, kLayoutSize);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    ScaledFontPtr font(cairo_scaled_font_create(face, &size, &identity, options));
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+    return font;
 }
-
-cairo_scaled_font_t *LayoutFace(const char *family, bool bold) { return TheLayoutFaces().Get(family, bold); }
 
 void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
     if (path->status != CAIRO_STATUS_SUCCESS) return;
@@ -629,7 +610,8 @@ bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run) {
     const Font &f = a.font;
     run.family = GenericFamily(f.family);
     run.bold = f.weight >= 600;
-    cairo_scaled_font_t *font = LayoutFace(run.family, run.bold);
+    const ScaledFontPtr face = LayoutFace(run.family, run.bold);
+    cairo_scaled_font_t *font = face.get();
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
     // Layout space (y down) to WPG units: the rotation in force, the text's place and angle.
     const double height = TextHeight(f);
@@ -674,7 +656,8 @@ bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run) {
 
 std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long index) {
     std::vector<Segment> out;
-    cairo_scaled_font_t *font = LayoutFace(family, bold);
+    const ScaledFontPtr face = LayoutFace(family, bold);
+    cairo_scaled_font_t *font = face.get();
     SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
     ContextPtr cr(cairo_create(scratch.get()));
     cairo_set_scaled_font(cr.get(), font);
@@ -689,7 +672,6 @@ std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long i
 bool CairoAvailable() { return true; }
 
 void ReleaseCairoCaches() {
-    TheLayoutFaces().Release();
     cairo_debug_reset_static_data();
 #if VSWPG_HAVE_FONTCONFIG
     FcFini();
@@ -968,9 +950,10 @@ struct Band {
     }
 };
 
-// The bands a raster of this height is drawn in: one a core (at most 8), each at least 64 rows.
-unsigned BandCount(uint64_t height) {
-    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+// The bands a raster of this height is drawn in: one a thread (the machine's cores, at most 8),
+// each at least 64 rows.
+unsigned BandCount(uint64_t height, unsigned threads) {
+    const unsigned cores = std::max(1u, std::min(8u, threads != 0 ? threads : std::thread::hardware_concurrency()));
     return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>(cores, height / 64)));
 }
 
@@ -994,7 +977,7 @@ public:
         const VectorPicture &v = frame_.vector;
         const double sx = static_cast<double>(size_.width) / std::max(v.width(), 1);
         const double sy = static_cast<double>(size_.height) / std::max(v.height(), 1);
-        const unsigned count = BandCount(size_.height);
+        const unsigned count = BandCount(size_.height, options_.threads);
         const uint32_t height = static_cast<uint32_t>(size_.height);
         for (unsigned i = 0; i < count; ++i) {
             auto band = std::make_unique<Band>();
@@ -1070,6 +1053,7 @@ public:
         // The raster's rows, as the PNG encoder takes them: 8-bit RGB, opaque.
         vswpgconv::PngBitmapOptions png;
         png.maxPixels = options_.maxPixels;
+        png.threads = options_.threads;
         vswpgconv::PngBitmap encoder(out_, png);
         vswpgconv::BitmapInfo info;
         info.width = static_cast<uint32_t>(size_.width);

@@ -80,10 +80,12 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         render.page = options.page;
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
+        render.threads = options.threads;
         std::unique_ptr<vswpghost::PictureSink> writer;
 #if VSWPG_HAVE_PNG_ENCODER
         // Bitmap pictures go to the bitmap writers, the PNG encoder's lines as they come.
         PngBitmapOptions png{options.compression, options.maxPixels};
+        png.threads = options.threads;
 #endif
         switch (options.format) {
         case Format::Svg:

@@ -22,9 +22,10 @@
 
 namespace {
 
-// Tighter than the converter's own bound, so that every input stays well under a second and
-// 256 MiB with the sanitizers on; it is reached the same way, and the same code reports it.
+// Tighter than the converter's own bounds, so that every input stays well under a second and
+// 256 MiB with the sanitizers on; they are reached the same way, and the same code reports them.
 constexpr uint64_t kFuzzMaxOutput = 4u << 20;
+constexpr uint64_t kFuzzMaxPixels = 1u << 20;  // a bitmap's PNG: the encoder's work is per pixel
 
 // Printable ASCII, newlines and well-formed UTF-8 (no overlong forms, no surrogates).
 bool CleanText(const std::string &s) {
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         options.page = page;
         options.fileType = settings.fileType;
         options.maxOutputBytes = kFuzzMaxOutput;
+        options.maxPixels = kFuzzMaxPixels;
         vswpgconv::StringSink out;
         const vswpgconv::ConvertResult result = vswpgconv::Convert(vswpgfuzz::LinkedRtns(), source, options, out);
         if (!result.written()) continue;

@@ -219,6 +219,16 @@ std::string WithThousands(uint64_t value) {
 
 uint64_t ReadCallBound(uint64_t fileBytes) { return std::max(kMinReadCallBound, fileBytes); }
 
+ReadOptions ShowingOptions(int32_t fileType, FileSource &source) {
+    ReadOptions options;
+    options.fileType = fileType;
+    options.policy = BreakPolicy::Stop;
+    options.trackEnd = true;
+    options.asOneCall = true;
+    options.maxReadCalls = ReadCallBound(source.Size().value_or(0));
+    return options;
+}
+
 int32_t DetectFileType(const uint8_t *bytes, size_t size) {
     static constexpr uint8_t kMagic[4] = {0xFF, 0x57, 0x50, 0x43};
     if (size >= 4 && std::memcmp(bytes, kMagic, 4) == 0) return VW_TYPE_WPG;

@@ -55,6 +55,11 @@ struct ReadOptions {
     bool mayReadAgain = false;
 };
 
+// How a host of ours reads a picture it shows (info, the converter): one object or scan line per
+// read call, the end of the data tracked, the calls passed on as one read call would make them,
+// and the bound for the file's size.
+ReadOptions ShowingOptions(int32_t fileType, FileSource &source);
+
 // How reading ended.
 enum class ReadEnd : uint8_t {
     Ended,      // the picture is over
