@@ -13,6 +13,12 @@ find_program(VSWPG_RSVG rsvg-convert)
 if(NOT TARGET wpgconv OR VSWPG_SANITIZE OR VSWPG_TSAN)
   return()
 endif()
+# Bitmap pictures are compared by their pixels with the render-level tests' render_compare
+# (render.cmake, included before this file), which needs Cairo, as does the PNG it compares with.
+if(NOT TARGET render_compare)
+  message(STATUS "The browser page's test needs wpgconv with Cairo (render_compare): not registered")
+  return()
+endif()
 if(NOT VSWPG_CHROMIUM OR NOT VSWPG_NODE OR NOT VSWPG_NPM OR NOT VSWPG_RSVG)
   message(STATUS "The browser page's test needs chromium, node, npm and rsvg-convert (make deps installs them): "
                  "not registered")
@@ -50,7 +56,7 @@ add_test(NAME web_page
   COMMAND ${VSWPG_NODE} ${CMAKE_CURRENT_LIST_DIR}/web/page_test.js
           --site ${CMAKE_BINARY_DIR}/web --small-site ${CMAKE_BINARY_DIR}/web-small
           --memory-pictures ${VSWPG_WEB_TEST_DIR}/memory --wpgconv $<TARGET_FILE:wpgconv> --chromium ${VSWPG_CHROMIUM}
-          --rsvg ${VSWPG_RSVG}
+          --rsvg ${VSWPG_RSVG} --compare $<TARGET_FILE:render_compare>
           ${VSWPG_WEB_PICTURES})
 set_tests_properties(web_page PROPERTIES
   FIXTURES_REQUIRED web_page

@@ -5,10 +5,12 @@
 //
 // The page's module has no PNG encoder: it embeds the bitmap of a bitmap picture as a stored PNG,
 // where the command line compresses it. For those the SVG is the same but for the PNG's bytes, and
-// the page's SVG drawn by librsvg is within 1 % of the pixels of the command line's own PNG.
+// the page's SVG drawn by librsvg is within 1 % of the pixels of the command line's own PNG (as
+// the render-level tests compare, with their render_compare).
 //
 // node page_test.js --site DIR --small-site DIR --memory-pictures DIR --wpgconv PATH --chromium PATH
-//                   --rsvg PATH --pictures DIR [--pictures DIR ...]
+//                   --rsvg PATH --compare PATH --pictures DIR [--pictures DIR ...]
+// (--compare: the render-level tests' render_compare)
 // The small site is the page built with 64 MiB of memory, the memory pictures need more.
 // The first picture folder is the one the tests of ?src find under pictures/; it holds the
 // fixtures of make_fixtures.cpp, which the tests below name.
@@ -32,6 +34,7 @@ const { values: args } = parseArgs({
     'memory-pictures': { type: 'string' },
     wpgconv: { type: 'string' },
     rsvg: { type: 'string' },
+    compare: { type: 'string' },
     chromium: { type: 'string' },
     pictures: { type: 'string', multiple: true },
   },
@@ -73,56 +76,25 @@ function commandLine(picture, page) {
   };
 }
 
-// The command line's PNG of the picture, and the SVG svg drawn by librsvg.
-function nativePng(picture) {
-  const out = path.join(scratch, 'native.png');
-  fs.rmSync(out, { force: true });
-  const convert = run(picture, ['convert', picture.name, out]);
-  assert.equal(convert.status, 0, `wpgconv convert ${picture.name} native.png: ${convert.stderr}`);
-  return fs.readFileSync(out);
-}
-
-function librsvg(svg) {
-  const file = path.join(scratch, 'drawn.svg');
+// The share of the pixels (in %) in which the SVG svg drawn by librsvg, at the size of the command
+// line's PNG of the picture, differs from that PNG by more than a tenth (as the render-level tests
+// measure it, by render_compare); or the reason when one of them cannot be had.
+function apartFromNativePng(picture, svg) {
+  const [reference, file, drawn] = ['native.png', 'page.svg', 'drawn.png'].map((n) => path.join(scratch, n));
+  fs.rmSync(reference, { force: true });
+  const convert = run(picture, ['convert', picture.name, reference]);
+  if (convert.status !== 0) return { reason: `wpgconv convert to PNG: ${convert.stderr.trim()}` };
   fs.writeFileSync(file, svg);
-  const drawn = childProcess.spawnSync(args.rsvg, [file], { maxBuffer: 1 << 30 });
-  assert.equal(drawn.status, 0, `rsvg-convert: ${drawn.stderr}`);
-  return drawn.stdout;
+  const [width, height] = childProcess.execFileSync(args.compare, ['--size', reference], { encoding: 'utf8' })
+    .trim().split(' ');
+  const rsvg = childProcess.spawnSync(args.rsvg, ['--width', width, '--height', height, '--output', drawn, file],
+                                      { encoding: 'utf8' });
+  if (rsvg.status !== 0) return { reason: `rsvg-convert: ${rsvg.stderr.trim()}` };
+  const compared = childProcess.spawnSync(args.compare, [reference, drawn, '100'], { encoding: 'utf8' });
+  const share = /^([0-9.]+) %/.exec(compared.stdout);
+  if (compared.status !== 0 || share === null) return { reason: `render_compare: ${compared.stdout}${compared.stderr}` };
+  return { share: Number(share[1]) };
 }
-
-// The share of the pixels (0 to 1) in which two PNGs differ, decoded by the browser; where their
-// sizes differ (librsvg rounds a size of a fraction of a pixel up, Cairo to the nearest), the
-// pixels that only one of them has differ.
-function pixelsApart(p, a, b) {
-  return p.evaluate(async ([first, second]) => {
-    const pixels = async (base64) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + base64;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.naturalWidth;
-      canvas.height = image.naturalHeight;
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      return context.getImageData(0, 0, canvas.width, canvas.height);
-    };
-    const [x, y] = [await pixels(first), await pixels(second)];
-    const width = Math.min(x.width, y.width);
-    const height = Math.min(x.height, y.height);
-    const all = Math.max(x.width, y.width) * Math.max(x.height, y.height);
-    let apart = all - width * height;
-    for (let row = 0; row < height; row++) {
-      for (let column = 0; column < width; column++) {
-        const i = 4 * (row * x.width + column);
-        const j = 4 * (row * y.width + column);
-        if (x.data[i] !== y.data[j] || x.data[i + 1] !== y.data[j + 1] || x.data[i + 2] !== y.data[j + 2] ||
-            x.data[i + 3] !== y.data[j + 3]) apart += 1;
-      }
-    }
-    return all === 0 ? 0 : apart / all;
-  }, [a.toString('base64'), b.toString('base64')]);
-}
-
 
 let server;
 let browser;
@@ -214,10 +186,11 @@ async function agrees(p, picture, state, pageNumber) {
   const offered = await svgOffered(p);
   if (offered !== cli.svg) {
     if (!cli.bitmap) return `${name}: the SVG offered for download differs from wpgconv convert's`;
-    const apart = await pixelsApart(p, librsvg(offered), nativePng(picture));
+    const apart = apartFromNativePng(picture, offered);
+    if (apart.reason) return `${name}: ${apart.reason}`;
     pixelChecks.pictures += 1;
-    pixelChecks.worst = Math.max(pixelChecks.worst, apart);
-    if (!(apart <= 0.01)) return `${name}: the page's SVG drawn by librsvg differs from convert's PNG in ${apart * 100} % of the pixels`;
+    pixelChecks.worst = Math.max(pixelChecks.worst, apart.share);
+    if (apart.share > 1) return `${name}: the page's SVG drawn by librsvg differs from convert's PNG in ${apart.share} % of the pixels`;
   }
   if (!(await drawingIs(p, offered))) return `${name}: the drawing in the page differs from the SVG it offers`;
   if (cli.facts === null && (await p.isVisible('#facts'))) return `${name}: facts shown, but info refuses the file`;
@@ -259,7 +232,7 @@ test('every picture, picked in turn on one page, is drawn, described and refused
     if (mismatch !== null) mismatches.push(mismatch);
   }
   t.diagnostic(`${all.length} pictures: ${states.drawn} drawn (and ${laterPages} later pages), ${states.error} refused; ` +
-               `${pixelChecks.pictures} bitmap pictures by their pixels, at most ${pixelChecks.worst * 100} % apart`);
+               `${pixelChecks.pictures} bitmap pictures by their pixels, at most ${pixelChecks.worst} % apart`);
   assert.deepEqual(mismatches, []);
   assert.ok(states.drawn > 0 && states.error > 0, `drawn and refused files both occur: ${JSON.stringify(states)}`);
 });
