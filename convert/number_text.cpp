@@ -37,3 +37,17 @@ void AppendNumber(std::string &out, double value) {
 }
 
 }  // namespace vswpghost
+
+namespace vswpghost {
+
+void AppendFactor(std::string &out, double value) {
+    if (!std::isfinite(value) || std::fabs(value) < 5e-7) value = 0;
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    char *end = r.ptr;
+    while (end > buf && end[-1] == '0') --end;
+    if (end > buf && end[-1] == '.') --end;
+    out.append(buf, end);
+}
+
+}  // namespace vswpghost

@@ -52,6 +52,18 @@
 //                       leftmost in the high nibble. 8 bits: one palette index a byte. 24 bits: three
 //                       bytes a pixel in the order of kBitmapByteOrder. Lines fill the picture from
 //                       the top (kFirstLineIsTop); lines that never arrive stay transparent.
+//   Bitmaps in vector   bitmap records (types 11 and 20) inside a vector picture are drawn where
+//   pictures            they lie among its records, on their page. A type-20 record fills the box
+//                       its leading words give (left, bottom, right, top in WPG units; the rotation
+//                       angle before them is not applied). A type-11 record has no box: it is drawn
+//                       at its natural size, width / horizontal resolution by height / vertical
+//                       resolution inches (a resolution of 0: kDefaultBitmapResolution per inch),
+//                       from the frame's top-left corner. Both are resampled to whole output
+//                       pixels, nearest pixel (convert/pixel_space.h).
+//   Output pixels       pens are whole pixels wide (a hairline 1), straight unrotated outlines lie
+//                       on the pixels a pen of that width covers, hatch lines and their spacing are
+//                       whole pixels from the frame's top-left corner, glyph origins whole pixels
+//                       (convert/pixel_space.h, convert/hatch_tile.h, convert/font_metrics.h).
 #pragma once
 
 #include <cstddef>
@@ -80,6 +92,10 @@ constexpr ByteOrder kBitmapByteOrder = {0, 1, 2};
 // delivers lines in stored order and says nothing of their direction; nothing in the file tells
 // either, so the picture is taken as stored, top down.
 constexpr bool kFirstLineIsTop = true;
+
+// The pixels per inch of a bitmap record inside a vector picture whose resolution field is 0: the
+// output's own pixels at scale 1, so that such a bitmap shows pixel for pixel.
+constexpr double kDefaultBitmapResolution = 96;
 
 // Pen styles, brush styles and hatch kinds as the filter sends them.
 constexpr uint16_t kPenSolid = 0;
@@ -254,6 +270,18 @@ bool BitmapDepthSupported(uint16_t bitsPerPixel);
 // Writes the RGB pixels of the picture's row (0 the top) into rgb (3 x width bytes). False when
 // that row never arrived (the row is then left untouched).
 bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb);
+
+// A bitmap of a vector picture (bitmap records inside it), and the box it fills in WPG units.
+struct PlacedBitmap {
+    BitmapPicture bitmap;
+    double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// The box of a bitmap record in its vector picture (see the meaning table in picture.h): a placed
+// record's own box, or for the other kind the bitmap's natural size from its resolution at the
+// frame's top-left corner.
+void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, int16_t bottom, int16_t right,
+                 int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed);
 
 // ---- geometry shared by the writers, in WPG units (y up) ----
 
