@@ -39,6 +39,7 @@ PixelFrame FrameOf(const VectorPicture &picture, double widthPx, double heightPx
 }
 
 int PenPixels(const Pen &pen, const PixelFrame &frame) {
+    if (pen.style == kPenNone) return 0;
     if (pen.width == 0) return 1;
     const double w = std::round(pen.width * frame.k());
     return static_cast<int>(std::isfinite(w) ? std::clamp(w, 1.0, kWidestPen) : 1.0);

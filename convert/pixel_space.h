@@ -33,7 +33,8 @@ struct PixelFrame {
 // The frame of a vector picture drawn widthPx x heightPx pixels.
 PixelFrame FrameOf(const VectorPicture &picture, double widthPx, double heightPx);
 
-// The pen's width in whole output pixels: at least 1, a hairline (width 0) exactly 1.
+// The pen's width in whole output pixels: at least 1, a hairline (width 0) exactly 1; 0 for the
+// invisible pen, so that a shape drawn without an outline has its edges on pixel edges.
 int PenPixels(const Pen &pen, const PixelFrame &frame);
 
 // Dash pattern of a pen style in pixels (DashPattern times the pen's pixels); empty: solid.
