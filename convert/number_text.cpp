@@ -17,23 +17,21 @@ void AppendNumber(std::string &out, double value) {
         return;
     }
     int64_t hundredths = static_cast<int64_t>(scaled);
-    if (hundredths == 0) {
-        out.push_back('0');
-        return;
-    }
+    // Written into a buffer of its own and appended once: a string grows by one check, not five.
+    char buf[32];
+    char *at = buf;
     if (hundredths < 0) {
-        out.push_back('-');
+        *at++ = '-';
         hundredths = -hundredths;
     }
-    char buf[24];
-    const auto end = std::to_chars(buf, buf + sizeof buf, hundredths / 100).ptr;
-    out.append(buf, end);
+    at = std::to_chars(at, buf + sizeof buf, hundredths / 100).ptr;
     const int fraction = static_cast<int>(hundredths % 100);
     if (fraction != 0) {
-        out.push_back('.');
-        out.push_back(static_cast<char>('0' + fraction / 10));
-        if (fraction % 10 != 0) out.push_back(static_cast<char>('0' + fraction % 10));
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) *at++ = static_cast<char>('0' + fraction % 10);
     }
+    out.append(buf, at);
 }
 
 }  // namespace vswpghost

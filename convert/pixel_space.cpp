@@ -104,6 +104,7 @@ bool PlaceText(const VectorPicture &window, const Item &item, const PixelFrame &
         at = {r.centerX + dx * std::cos(rad) - dy * std::sin(rad), r.centerY + dx * std::sin(rad) + dy * std::cos(rad)};
         text.angle += r.angle / 10.0;
     }
+    text.angle = std::fmod(text.angle, 360);
     const PathPoint px = frame.Map(at);
     text.x = std::round(px.x);
     text.y = std::round(px.y);

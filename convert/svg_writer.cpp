@@ -136,10 +136,10 @@ private:
     void Item(const vswpghost::Item &item);
     void Text(const vswpghost::Item &item);
     void TextOutlines(const TextPlacement &text);
-    std::string PathData(const Outline &outline) const;
-    std::string Points(const Outline &outline) const;
-    std::string Fill(const Attributes &a);
-    std::string Stroke(const Attributes &a, int penPixels) const;
+    void AppendPath(std::string &out, const Outline &outline) const;
+    void AppendPoints(std::string &out, const Outline &outline) const;
+    void AppendFill(std::string &out, const Attributes &a);
+    void AppendStroke(std::string &out, const Attributes &a, int penPixels) const;
     std::string Pattern(const Brush &brush, bool opaque);
 
     const VectorPicture *p_;
@@ -148,6 +148,7 @@ private:
     OutputSize size_;
     PixelFrame frame_;
     std::set<std::string> patterns_;
+    std::string element_;  // the element being written, kept from item to item for its capacity
 };
 
 void VectorWriter::Begin(OutputSize size) {
@@ -184,25 +185,39 @@ std::string VectorWriter::Pattern(const Brush &brush, bool opaque) {
     return id;
 }
 
-std::string VectorWriter::Fill(const Attributes &a) {
+void VectorWriter::AppendFill(std::string &out, const Attributes &a) {
     switch (a.brush.style) {
-    case kBrushNone: return " fill=\"none\"";
-    case kBrushHatched: return " fill=\"url(#" + Pattern(a.brush, a.mode == kModeOpaque) + ")\" fill-rule=\"evenodd\"";
-    default: return " fill=\"" + Hex(ResolveColor(a.brush.color, p_->palette)) + "\" fill-rule=\"evenodd\"";
+    case kBrushNone: out += " fill=\"none\""; return;
+    case kBrushHatched:
+        out += " fill=\"url(#" + Pattern(a.brush, a.mode == kModeOpaque) + ")\" fill-rule=\"evenodd\"";
+        return;
+    default:
+        out += " fill=\"";
+        out += Hex(ResolveColor(a.brush.color, p_->palette));
+        out += "\" fill-rule=\"evenodd\"";
+        return;
     }
 }
 
-std::string VectorWriter::Stroke(const Attributes &a, int penPixels) const {
-    if (a.pen.style == kPenNone) return " stroke=\"none\"";
-    std::string s = " stroke=\"" + Hex(ResolveColor(a.pen.color, p_->palette)) + "\" stroke-width=\"" +
-                    std::to_string(penPixels) + "\"";
+void VectorWriter::AppendStroke(std::string &out, const Attributes &a, int penPixels) const {
+    if (a.pen.style == kPenNone) {
+        out += " stroke=\"none\"";
+        return;
+    }
+    out += " stroke=\"";
+    out += Hex(ResolveColor(a.pen.color, p_->palette));
+    out += "\" stroke-width=\"";
+    AppendNumber(out, penPixels);
+    out += '"';
     const std::vector<double> dashes = DashPixels(a.pen.style, penPixels);
     if (!dashes.empty()) {
-        s += " stroke-dasharray=\"";
-        for (size_t i = 0; i < dashes.size(); ++i) s += (i ? " " : "") + Num(dashes[i]);
-        s += "\"";
+        out += " stroke-dasharray=\"";
+        for (size_t i = 0; i < dashes.size(); ++i) {
+            if (i) out += ' ';
+            AppendNumber(out, dashes[i]);
+        }
+        out += '"';
     }
-    return s;
 }
 
 void VectorWriter::AppendPoint(std::string &out, PathPoint p) const {
@@ -211,8 +226,7 @@ void VectorWriter::AppendPoint(std::string &out, PathPoint p) const {
     AppendNumber(out, p.y);
 }
 
-std::string VectorWriter::PathData(const Outline &outline) const {
-    std::string d;
+void VectorWriter::AppendPath(std::string &d, const Outline &outline) const {
     for (const Segment &s : outline.segments) {
         switch (s.kind) {
         case SegmentKind::Move: d += 'M', AppendPoint(d, s.p[0]); break;
@@ -228,19 +242,17 @@ std::string VectorWriter::PathData(const Outline &outline) const {
         case SegmentKind::Close: d += 'Z'; break;
         }
     }
-    return d;
 }
 
 // The vertices of a straight outline.
-std::string VectorWriter::Points(const Outline &outline) const {
-    std::string s;
-    s.reserve(outline.segments.size() * 10);
+void VectorWriter::AppendPoints(std::string &out, const Outline &outline) const {
+    bool first = true;
     for (const Segment &seg : outline.segments) {
         if (seg.kind == SegmentKind::Close) continue;
-        if (!s.empty()) s += ' ';
-        AppendPoint(s, seg.p[0]);
+        if (!first) out += ' ';
+        first = false;
+        AppendPoint(out, seg.p[0]);
     }
-    return s;
 }
 
 void VectorWriter::Item(const vswpghost::Item &item) {
@@ -250,45 +262,58 @@ void VectorWriter::Item(const vswpghost::Item &item) {
     bool snapped = false;
     const Outline outline = PixelOutline(*p_, item, frame_, pen, &snapped);
     if (outline.segments.empty()) return;
-    // A hatch pattern goes out before the element that uses it.
-    const std::string fill = outline.fillable ? Fill(a) : " fill=\"none\"", stroke = Stroke(a, pen);
     const std::vector<Segment> &s = outline.segments;
     const bool rotated = a.rotation.active && a.rotation.angle % 3600 != 0;
-    switch (item.kind) {
-    case ItemKind::Line:
-        out_ << "<line x1=\"" << Num(s[0].p[0].x) << "\" y1=\"" << Num(s[0].p[0].y) << "\" x2=\"" << Num(s[1].p[0].x)
-             << "\" y2=\"" << Num(s[1].p[0].y) << "\"" << stroke << "/>\n";
-        return;
-    case ItemKind::Rectangle: {
-        if (!snapped) break;
-        const double x = std::min(s[0].p[0].x, s[2].p[0].x), y = std::min(s[0].p[0].y, s[2].p[0].y);
-        const double w = std::fabs(s[2].p[0].x - s[0].p[0].x), h = std::fabs(s[2].p[0].y - s[0].p[0].y);
-        if (w == 0 || h == 0) break;
-        out_ << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\"" << Num(w) << "\" height=\"" << Num(h)
-             << "\"" << fill << stroke << "/>\n";
-        return;
-    }
-    case ItemKind::Ellipse: {
-        if (rotated || item.x1 == item.x2 || item.y1 == item.y2) break;
+    std::string &e = element_;
+    e.clear();
+    // The paint first: a hatch pattern goes out before the element that uses it.
+    std::string paint;
+    if (outline.fillable)
+        AppendFill(paint, a);
+    else
+        paint = " fill=\"none\"";
+    AppendStroke(paint, a, pen);
+    auto number = [&e](const char *name, double v) {
+        e += name;
+        AppendNumber(e, v);
+        e += '"';
+    };
+    // The element of the item's kind where its outline allows, a path otherwise: arcs, chords,
+    // pies, curves, rotated shapes and boxes without area.
+    const double w = s.size() > 2 ? std::fabs(s[2].p[0].x - s[0].p[0].x) : 0;
+    const double h = s.size() > 2 ? std::fabs(s[2].p[0].y - s[0].p[0].y) : 0;
+    const bool degenerate = item.x1 == item.x2 || item.y1 == item.y2;
+    if (item.kind == ItemKind::Line) {
+        e += "<line";
+        number(" x1=\"", s[0].p[0].x), number(" y1=\"", s[0].p[0].y);
+        number(" x2=\"", s[1].p[0].x), number(" y2=\"", s[1].p[0].y);
+    } else if (item.kind == ItemKind::Rectangle && snapped && w != 0 && h != 0) {
+        e += "<rect";
+        number(" x=\"", std::min(s[0].p[0].x, s[2].p[0].x)), number(" y=\"", std::min(s[0].p[0].y, s[2].p[0].y));
+        number(" width=\"", w), number(" height=\"", h);
+    } else if (item.kind == ItemKind::Ellipse && !rotated && !degenerate) {
         const PathPoint c = frame_.Map({(item.x1 + item.x2) / 2.0, (item.y1 + item.y2) / 2.0});
-        out_ << "<ellipse cx=\"" << Num(c.x) << "\" cy=\"" << Num(c.y) << "\" rx=\""
-             << Num(std::abs(item.x2 - item.x1) / 2.0 * frame_.kx) << "\" ry=\""
-             << Num(std::abs(item.y2 - item.y1) / 2.0 * frame_.ky) << "\"" << fill << stroke << "/>\n";
-        return;
+        e += "<ellipse";
+        number(" cx=\"", c.x), number(" cy=\"", c.y);
+        number(" rx=\"", std::abs(item.x2 - item.x1) / 2.0 * frame_.kx);
+        number(" ry=\"", std::abs(item.y2 - item.y1) / 2.0 * frame_.ky);
+    } else if (snapped && (item.kind == ItemKind::Polyline || item.kind == ItemKind::PointList ||
+                           item.kind == ItemKind::Polygon)) {
+        e += item.kind == ItemKind::Polygon ? "<polygon points=\"" : "<polyline points=\"";
+        AppendPoints(e, outline);
+        e += '"';
+    } else {
+        e += "<path d=\"";
+        AppendPath(e, outline);
+        e += '"';
     }
-    case ItemKind::Polyline:
-    case ItemKind::PointList:
-        if (!snapped) break;
-        out_ << "<polyline points=\"" << Points(outline) << "\" fill=\"none\"" << stroke << "/>\n";
-        return;
-    case ItemKind::Polygon:
-        if (!snapped) break;
-        out_ << "<polygon points=\"" << Points(outline) << "\"" << fill << stroke << "/>\n";
-        return;
-    default: break;
-    }
-    // Arcs, chords, pies, curves, rotated shapes and boxes without area.
-    out_ << "<path d=\"" << PathData(outline) << "\"" << fill << stroke << "/>\n";
+    // A line has no fill to speak of: only its stroke.
+    if (item.kind == ItemKind::Line)
+        e.append(paint, std::string_view(" fill=\"none\"").size(), std::string::npos);
+    else
+        e += paint;
+    e += "/>\n";
+    out_.write(e.data(), static_cast<std::streamsize>(e.size()));
 }
 
 void VectorWriter::Text(const vswpghost::Item &item) {
@@ -313,7 +338,8 @@ void VectorWriter::TextOutlines(const TextPlacement &text) {
     if (!GlyphIndices(text.face, text.latin1, glyphs)) return;
     const double rad = text.angle * 3.14159265358979323846 / 180, c = std::cos(rad), sn = std::sin(rad);
     const double grow = text.size / kGlyphLayoutSize;
-    std::string d;
+    std::string &d = element_;
+    d.clear();
     for (size_t i = 0; i < glyphs.size() && i < text.origins.size(); ++i) {
         Outline glyph;
         glyph.segments = GlyphOutline(text.face, glyphs[i]);
@@ -322,7 +348,7 @@ void VectorWriter::TextOutlines(const TextPlacement &text) {
                 const double u = text.origins[i] + p.x * grow, v = text.baseline + p.y * grow;
                 p = {text.x + u * c + v * sn, text.y - u * sn + v * c};
             }
-        d += PathData(glyph);
+        AppendPath(d, glyph);
     }
     if (d.empty()) return;
     out_ << "<path fill=\"" << Hex(text.color) << "\" d=\"" << d << "\"/>\n";
