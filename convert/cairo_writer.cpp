@@ -258,6 +258,7 @@ private:
     bool raster_;
     PixelFrame frame_;
     std::map<std::pair<uint16_t, uint32_t>, PatternPtr> hatches_;
+    double hatchPixels_ = 0;  // of the tiles kept
 };
 
 void VectorPainter::BeginPage() {
@@ -286,6 +287,15 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     // One tile of whole pixels, repeated from the frame's top-left corner without smoothing. The
     // lines alone: an opaque hatch fills its background beneath them first.
     const vswpgconv::HatchTile tile = BrushTile(brush, frame_);
+    // Tiles are kept for the picture, but not more of them than the page has pixels: a hatch of
+    // lines far apart at a large scale has tiles of millions of pixels, and a picture may use
+    // every colour. Cairo keeps its own reference to the one in use.
+    const double tilePixels = static_cast<double>(tile.size) * tile.size;
+    if (hatchPixels_ + tilePixels > std::max(width_ * height_, 1e6)) {
+        hatches_.clear();
+        hatchPixels_ = 0;
+    }
+    hatchPixels_ += tilePixels;
     SurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tile.size, tile.size));
     ContextPtr t(cairo_create(image.get()));
     for (const vswpgconv::PixelRun &r : tile.runs) cairo_rectangle(t.get(), r.x, r.y, r.width, r.height);

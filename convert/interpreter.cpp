@@ -151,6 +151,7 @@ bool Interpreter::PlaceBitmapsOfPage() {
 bool Interpreter::PlaceBitmap(const vswpgconv::BitmapRecordInfo &info) {
     // Counted against the bound before it is decoded, from the fields the scan read.
     const uint64_t pixels = uint64_t{info.width} * info.height;
+    if (pixels == 0) return true;  // an empty bitmap draws nothing
     if (pixels > kMaxPlacedBitmapPixels - bitmapPixels_) {
         Stop(ReadStatus::TooLarge, "the bitmaps of the picture are too large to convert (more than " +
                                        std::to_string(kMaxPlacedBitmapPixels) + " pixels in all)");
