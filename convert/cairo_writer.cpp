@@ -162,8 +162,9 @@ double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size
         double period = 0;
         for (const double d : dashes) period += d;
         if (period > 0) {
-            const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
-            work += kDash * (dashes.size() / 2.0) * length / (period * unit);
+            // The pattern repeats every period pen pixels along the outline's length in pixels.
+            const double pen = PenPixels(a.pen, {0, 0, sx, sy});
+            work += kDash * (dashes.size() / 2.0) * length * scale / (period * pen);
         }
     }
     return work;

@@ -358,25 +358,6 @@ std::vector<double> DashPattern(uint16_t penStyle) {
     }
 }
 
-std::vector<HatchLine> HatchCellLines(uint16_t hatch) {
-    const double s = kHatchSpacing, h = s / 2;
-    const uint16_t kind = hatch <= kHatchDiagonalCross ? hatch : kHatchHorizontal;
-    std::vector<HatchLine> lines;
-    if (kind == kHatchHorizontal || kind == kHatchCross) lines.push_back({{-h, h}, {s + h, h}});
-    if (kind == kHatchVertical || kind == kHatchCross) lines.push_back({{h, -h}, {h, s + h}});
-    if (kind == kHatchForward || kind == kHatchDiagonalCross) {
-        lines.push_back({{-h, -h}, {s + h, s + h}});
-        lines.push_back({{-h, h}, {h, s + h}});
-        lines.push_back({{h, -h}, {s + h, h}});
-    }
-    if (kind == kHatchBackward || kind == kHatchDiagonalCross) {
-        lines.push_back({{-h, s + h}, {s + h, -h}});
-        lines.push_back({{-h, h}, {h, -h}});
-        lines.push_back({{h, s + h}, {s + h, h}});
-    }
-    return lines;
-}
-
 std::string MissingPage(size_t page, size_t pages, bool bitmap) {
     const size_t wanted = page == 0 ? 1 : page;
     if (bitmap) return wanted == 1 ? std::string() : "page " + std::to_string(wanted) + " does not exist (a bitmap has 1 page)";

@@ -319,26 +319,14 @@ enum class VAlign { Top, Bottom, Baseline };
 HAlign HorizontalAlignment(uint16_t flags);
 VAlign VerticalAlignment(uint16_t flags);
 
-// The unit of a hairline's dash pattern, in WPG units: about an output pixel at scale 1.
-constexpr double kHairlineDashUnit = 12.5;
-
-// Dash pattern of a pen style in multiples of the pen's width, or of 12.5 units (about a pixel at
-// 96 an inch) for a hairline; empty: solid.
+// Dash pattern of a pen style in multiples of the pen's width in output pixels (a hairline's is
+// one pixel; see PenPixels in convert/pixel_space.h); empty: solid.
 std::vector<double> DashPattern(uint16_t penStyle);
 
-// Spacing of hatch lines in WPG units (about 1/12 inch), and their width.
+// Spacing of hatch lines in WPG units (about 1/12 inch), and their width; drawn as whole output
+// pixels from the frame's top-left corner (convert/hatch_tile.h).
 constexpr double kHatchSpacing = 100.0;
 constexpr double kHatchLineWidth = 10.0;
-
-// The lines of one hatch cell, kHatchSpacing square, in WPG units with y up and the cell's origin
-// at a corner of the lattice. Every writer puts the lattice's origin at the frame's top-left corner,
-// so that the hatches of all formats have one phase. "/" rises to the right. Each line runs half a
-// cell past the cell on both sides (the diagonals bring their neighbours' pieces too), so that a
-// tile clipped to the cell covers its corners and edges.
-struct HatchLine {
-    PathPoint from, to;
-};
-std::vector<HatchLine> HatchCellLines(uint16_t hatch);
 
 // The one-line reason when page (1-based; 0 is the first) is not among the pages of a picture
 // (pages: those holding an item; a picture without items has one), else empty. bitmap: a bitmap
