@@ -740,6 +740,7 @@ public:
         return Good();
     }
 
+    bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
         if (!painter_) return true;
         if (!pdf_) {

@@ -210,7 +210,7 @@ void Interpreter::OnSection(int32_t result) {
     begun_ = true;
     if (!sink_.Begin(picture_)) return SinkFailed();
     // The filter passes over the bitmap records of a vector picture: the converter finds them.
-    if (picture_.kind == PictureKind::Vector) bitmaps_ = vswpgconv::ScanBitmapRecords(source_, fileType_).bitmaps;
+    if (picture_.kind == PictureKind::Vector && sink_.TakesBitmaps()) bitmaps_ = vswpgconv::ScanBitmapRecords(source_, fileType_).bitmaps;
 }
 
 void Interpreter::OnScanLine(const void *data, size_t bytes) {

@@ -83,6 +83,7 @@ public:
 
     bool Begin(const Picture &picture) override;
     bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override;
+    bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
     bool Line(uint32_t row, const uint8_t *bytes) override;
     bool End(size_t pages) override;

@@ -560,6 +560,7 @@ public:
         if (page == Target() && writer_) writer_->Item(window, item);
         return Good();
     }
+    bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
         if (page == Target() && writer_) writer_->Bitmap(bitmap);
         return Good();
