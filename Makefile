@@ -17,8 +17,12 @@ INSTALL_PACKAGES := $(DEMO_PACKAGES) help2man man-db bash-completion
 # The render-level tests draw our SVG and PDF with librsvg, headless Chromium and poppler; the
 # converter writes its text in the DejaVu faces, which every one of them then resolves alike.
 RENDER_PACKAGES := librsvg2-bin chromium poppler-utils fonts-dejavu-core
+# The whole-process benchmark measures peak memory with GNU time.
+BENCH_PACKAGES := time
 DEBIAN_PACKAGES := $(INSTALL_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
-                   $(RENDER_PACKAGES)
+                   $(RENDER_PACKAGES) $(BENCH_PACKAGES)
+# The batch tests read their JSON reports; the scale-out test runs a one-node Slurm.
+DEBIAN_PACKAGES += nlohmann-json3-dev slurmctld slurmd slurm-client munge
 
 # Whose rights decide between installing and only naming the missing packages. Override to see
 # what another user meets: `make deps DEPS_UID=1000`. DEPS_DRY_RUN=1 prints the apt-get commands
@@ -133,3 +137,7 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target vswpg_bench
 	build/release/bench/vswpg_bench $(BENCH_ARGS)
+	cmake --build --preset release -j $(JOBS) --target wpgconv mkbig mkbatch vswpg_png_limit_bench
+	bench/convert_bench.sh
+	build/release/bench/vswpg_png_limit_bench
+	bench/batch_bench.sh build/release

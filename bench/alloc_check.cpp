@@ -1,7 +1,8 @@
 // Reading allocates nothing once a stream is open: for each bitmap encoding and for a vector
-// picture, the picture is read whole, line by line (or object by object) with a stop at every
-// break, and after restores to saved points, all on one open stream, while every malloc, calloc,
-// realloc and operator new is counted. A counting check, not a timed one.
+// picture, the picture is read whole, then line by line (or object by object) with a stop at every
+// break, each time again on the stream the hosts' read loop opened, and after restores to saved
+// points, while every malloc, calloc, realloc and operator new is counted. A counting check, not a
+// timed one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "alloc_counter.h"
 #include "bench_host.h"
+#include "host/stream.h"
 
 using namespace vswpgbench;
 
@@ -30,65 +32,52 @@ void Expect(const std::string &what, bool ok, uint64_t allocations, uint64_t uni
     (good ? passed : failed)++;
 }
 
-// Reads the picture twice whole, then with a stop at every break, then from saved points.
-void CheckPicture(const std::string &name, const Bytes &file, int32_t sectionKind,
-                  uint64_t expectedUnits) {
-    CountingStream s(file);
-    if (!s.ok() || s.counts().sectionKind != sectionKind) {
-        Expect(name + ", open", false, 0, 0, "");
-        return;
-    }
+// Reads the picture twice whole, then with a stop at every break, each time again on the open
+// stream; then from saved points.
+void CheckPicture(const std::string &name, const Bytes &file, int32_t sectionKind, uint64_t expectedUnits) {
     const bool bitmap = sectionKind == SO_SECTION_BITMAP;
     const char *unit = bitmap ? "lines" : "objects";
-    auto units = [&] { return bitmap ? s.counts().lines : s.counts().drawn; };
-
-    for (int round = 0; round < 2; ++round) {
-        const uint64_t before = units();
-        const AllocationScope allocations;
-        s.Rewind();
-        s.ReadPicture();
-        // Taken before the message is built: building it allocates.
-        const uint64_t count = allocations.count();
-        const uint64_t read = units() - before;
-        Expect(name + ", whole picture in one call", read == expectedUnits, count, read, unit);
-    }
-
-    s.counts().breakAnswer = 1;
-    {
-        const uint64_t before = units();
-        const AllocationScope allocations;
-        s.Rewind();
-        s.ReadPicture();
-        const uint64_t count = allocations.count();
-        const uint64_t read = units() - before;
-        Expect(name + ", a call per break", read == expectedUnits, count, read, unit);
+    const auto units = [bitmap](const Counts &c) { return bitmap ? c.lines : c.drawn; };
+    struct Reading {
+        const char *what;
+        vswpghost::BreakPolicy policy;
+        uint64_t times;
+    };
+    const Reading readings[] = {{"whole picture in one call", vswpghost::BreakPolicy::Continue, 2},
+                                {"a call per break", vswpghost::BreakPolicy::Stop, 1}};
+    for (const Reading &r : readings) {
+        uint64_t left = r.times;
+        const Passes p = ReadPasses(file, r.policy, [&left] { return left-- != 0; });
+        const bool ok = p.first.sectionKind == sectionKind && p.outcome.end == vswpghost::ReadEnd::Ended &&
+                        p.readings == r.times && units(p.again) == r.times * expectedUnits;
+        Expect(name + ", " + r.what + ", again on the open stream", ok, p.allocations,
+               units(p.again), unit);
     }
 
     // Save after every call of a read with stops, then restore each saved point in turn and read
-    // one more call from there: the restore and the read after it allocate nothing either.
+    // one more call from there: the restore and the read after it allocate nothing either. The
+    // stream's routines are the filter's own, which answer every break with a stop.
+    vswpghost::MemoryFile memory(file);
+    vswpghost::Stream s(Rtns());
+    if (!s.Begin(memory.block()) || s.Open(FileTypeOf(file)) < 0 || s.Section() != 0) {
+        Expect(name + ", open", false, 0, 0, "");
+        return;
+    }
     std::vector<SaveData> points;
-    points.reserve(expectedUnits + 2);
-    s.Rewind();
+    points.reserve(40);
     for (uint64_t i = 0; i < 40 && i < expectedUnits; ++i) {
         s.Read();
-        SaveData d{};
-        VwStreamTell(s.file(), s.proc());
-        VwGetData(&d, s.proc());
-        points.push_back(d);
+        points.push_back(s.Save());
     }
-    {
-        const uint64_t before = units();
-        const AllocationScope allocations;
-        for (const SaveData &d : points) {
-            VwSetData(&d, s.proc());
-            VwStreamSeek(s.file(), s.proc());
-            s.Read();
-        }
-        const uint64_t count = allocations.count();
-        const uint64_t read = units() - before;
-        Expect(name + ", a read after each of " + std::to_string(points.size()) + " restores",
-               read + 1 >= points.size(), count, read, unit);
+    uint64_t read = 0;
+    const AllocationScope allocations;
+    for (const SaveData &d : points) {
+        s.Restore(d);
+        if (s.Read() == 0) ++read;
     }
+    const uint64_t count = allocations.count();
+    Expect(name + ", a read after each of " + std::to_string(points.size()) + " restores", read == points.size(),
+           count, read, "read calls");
 }
 
 }  // namespace

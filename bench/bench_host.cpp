@@ -4,55 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "alloc_counter.h"
 #include "host/loader.h"
 #include "wpg_builder.h"
 
 namespace vswpgbench {
-
-namespace {
-
-Counts &CountsOf(uint32_t user1, uint32_t user2) {
-    return *vswpghost::JoinPointer<Counts>(user1, user2);
-}
-
-int32_t OnBreak(int32_t code, int32_t, uint32_t user1, uint32_t user2) {
-    Counts &c = CountsOf(user1, user2);
-    ++c.breaks;
-    if (code == SO_BREAK_END) ++c.ends;
-    if (code == SO_BREAK_OBJECT) ++c.drawn;
-    return c.breakAnswer;
-}
-
-int32_t OnScanLine(const void *, uint32_t user1, uint32_t user2) {
-    ++CountsOf(user1, user2).lines;
-    return 0;
-}
-
-int32_t OnSectionKind(int32_t kind, uint32_t user1, uint32_t user2) {
-    CountsOf(user1, user2).sectionKind = kind;
-    return 0;
-}
-
-int32_t OnDrawObject(int32_t, int32_t size, const void *, uint32_t user1, uint32_t user2) {
-    Counts &c = CountsOf(user1, user2);
-    ++c.objects;
-    c.payloadBytes += static_cast<uint32_t>(size);
-    return 0;
-}
-
-int32_t OnDrawAttr(int32_t, int32_t size, const void *, uint32_t user1, uint32_t user2) {
-    Counts &c = CountsOf(user1, user2);
-    ++c.attrs;
-    c.payloadBytes += static_cast<uint32_t>(size);
-    return 0;
-}
-
-template <typename F>
-SoRtn AsSlot(F *routine) {
-    return reinterpret_cast<SoRtn>(routine);
-}
-
-}  // namespace
 
 const VwRtns &Rtns() {
     static const VwRtns table = [] {
@@ -70,36 +26,67 @@ const VwRtns *SharedRtns() {
     return loaded ? &loader.rtns() : nullptr;
 }
 
-void InstallCounters(vswpghost::Stream &stream, Counts &counts) {
-    stream.SetRoutine(SO_BREAK, AsSlot(&OnBreak));
-    stream.SetRoutine(SO_SCAN_LINE, AsSlot(&OnScanLine));
-    stream.SetRoutine(SO_SECTION_KIND, AsSlot(&OnSectionKind));
-    stream.SetRoutine(SO_DRAW_OBJECT, AsSlot(&OnDrawObject));
-    stream.SetRoutine(SO_DRAW_ATTR, AsSlot(&OnDrawAttr));
-    stream.SetUserPointer(&counts);
+Counts Counts::operator-(const Counts &before) const {
+    Counts d = *this;
+    d.lines -= before.lines;
+    d.breaks -= before.breaks;
+    d.ends -= before.ends;
+    d.drawn -= before.drawn;
+    d.objects -= before.objects;
+    d.attrs -= before.attrs;
+    d.payloadBytes -= before.payloadBytes;
+    return d;
 }
 
-CountingStream::CountingStream(const Bytes &bytes, const VwRtns &rtns)
-    : memory_(bytes), stream_(rtns) {
-    if (!stream_.Begin(memory_.block())) return;
-    InstallCounters(stream_, counts_);
-    const bool header = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 'W';
-    if (stream_.Open(header ? VW_TYPE_WPG : VW_TYPE_WPG_DATA) < 0) return;
-    if (stream_.Section() != 0) return;
-    start_ = stream_.Save();
-    ok_ = true;
-}
+int32_t FileTypeOf(const Bytes &bytes) { return vswpghost::DetectFileType(bytes.data(), bytes.size()); }
 
-CountingStream::~CountingStream() { stream_.End(); }
+namespace {
 
-void CountingStream::ReadPicture() {
-    const uint64_t ends = counts_.ends;
-    for (int calls = 0; calls < 10000000; ++calls) {
-        const int32_t result = Read();
-        if (result == -1) return;  // the vector reader at the end of the data
-        // The bitmap reader ends its picture with a break of code 2.
-        if (counts_.sectionKind == SO_SECTION_BITMAP && counts_.ends != ends) return;
+// Counts, and asks `again` at the end of each reading whether to read once more.
+class PassListener : public CountingListener {
+public:
+    PassListener(Passes &passes, const std::function<bool()> &again) : passes_(passes), again_(again) {}
+
+    bool ReadAgain() override {
+        if (readings_++ == 0) {
+            passes_.first = counts;
+            start_ = Allocations();
+        }
+        if (again_()) return true;
+        passes_.allocations = Allocations() - start_;
+        passes_.readings = readings_ - 1;
+        passes_.again = counts - passes_.first;
+        return false;
     }
+    uint64_t readings() const { return readings_; }
+
+private:
+    Passes &passes_;
+    const std::function<bool()> &again_;
+    uint64_t readings_ = 0;
+    uint64_t start_ = 0;
+};
+
+}  // namespace
+
+Passes ReadPasses(const Bytes &bytes, vswpghost::BreakPolicy policy, const std::function<bool()> &again,
+                  const VwRtns &rtns) {
+    Passes passes;
+    PassListener listener(passes, again);
+    vswpghost::MemorySource source(bytes);
+    vswpghost::ReadOptions options;
+    options.fileType = FileTypeOf(bytes);
+    options.policy = policy;
+    options.mayReadAgain = true;
+    passes.outcome = vswpghost::ReadPicture(rtns, source, options, listener);
+    // A picture that did not end was read once.
+    if (listener.readings() == 0) passes.first = listener.counts;
+    return passes;
+}
+
+BlockFile *ReusedSource::Open() {
+    BlockFile *file = memory_.block();
+    return file->seek(file, 0, 0) == 0 ? file : nullptr;
 }
 
 Bytes BitmapPicture(uint16_t width, uint16_t height, uint16_t depth, const Bytes &encoded) {

@@ -1,13 +1,15 @@
-// What the benchmarks share: a host whose output routines only count, driven through the entry
-// table over an in-memory file, and the pictures they read.
+// What the benchmarks share: a listener of the hosts' read loop that only counts, reading through
+// the entry table over an in-memory file, and the pictures they read.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <functional>
+#include <optional>
 #include <vector>
 
+#include "host/file_source.h"
 #include "host/memory_file.h"
-#include "host/stream.h"
+#include "host/read_loop.h"
 #include "vswpg/vswpg.h"
 
 namespace vswpgbench {
@@ -22,7 +24,7 @@ const VwRtns &Rtns();
 // inside it are not counted.
 const VwRtns *SharedRtns();
 
-// What the output routines saw. They count and do nothing else, so that a benchmark measures the
+// What the read loop passed on. The listener only counts, so that a benchmark measures the
 // filter and not a host.
 struct Counts {
     uint64_t lines = 0;    // SO_SCAN_LINE
@@ -33,41 +35,62 @@ struct Counts {
     uint64_t attrs = 0;    // SO_DRAW_ATTR
     uint64_t payloadBytes = 0;
     int32_t sectionKind = 0;
-    int32_t breakAnswer = 0;  // what SO_BREAK answers
+
+    Counts operator-(const Counts &before) const;
 };
 
-// One open stream over a copy of `bytes`: VwAllocProc, VwLocalUp, the counting routines,
-// VwStreamOpen and VwStreamSection. The point right after the section is saved, so that a
-// benchmark can read the same picture again and again on one open stream (Rewind) without the
-// cost, or the allocations, of opening it each time.
-class CountingStream {
+class CountingListener : public vswpghost::ReadListener {
 public:
-    explicit CountingStream(const Bytes &bytes, const VwRtns &rtns = Rtns());
-    CountingStream(const CountingStream &) = delete;
-    CountingStream &operator=(const CountingStream &) = delete;
-    ~CountingStream();
+    Counts counts;
 
-    bool ok() const { return ok_; }
-    Counts &counts() { return counts_; }
-    Proc *proc() const { return stream_.proc(); }
-    CharFile *file() const { return stream_.file(); }
+    void OnSectionKind(int32_t kind) override { counts.sectionKind = kind; }
+    void OnScanLine(const void *, size_t) override { ++counts.lines; }
+    void OnBreak(int32_t code, int32_t) override {
+        ++counts.breaks;
+        if (code == SO_BREAK_END) ++counts.ends;
+        if (code == SO_BREAK_OBJECT) ++counts.drawn;
+    }
+    void OnDrawObject(int32_t, int32_t size, const void *) override {
+        ++counts.objects;
+        counts.payloadBytes += static_cast<uint32_t>(size);
+    }
+    void OnDrawAttr(int32_t, int32_t size, const void *) override {
+        ++counts.attrs;
+        counts.payloadBytes += static_cast<uint32_t>(size);
+    }
+};
 
-    // Back to the start of the picture, as a host restores a point it saved.
-    void Rewind() { stream_.Restore(start_); }
-    int32_t Read() { return stream_.Read(); }
-    // Reads until the picture ends (one call when the breaks are answered with 0).
-    void ReadPicture();
+// The file type a picture of the benchmarks is opened with.
+int32_t FileTypeOf(const Bytes &bytes);
+
+// What ReadPasses saw.
+struct Passes {
+    vswpghost::ReadOutcome outcome;
+    Counts first;              // of the first reading, the section included
+    Counts again;              // of the readings after it, added up
+    uint64_t readings = 0;     // after the first
+    uint64_t allocations = 0;  // made by the readings after the first and the restores before them
+};
+
+// Reads the picture of `bytes` through the hosts' read loop, then again on the same open stream,
+// from the point saved after the section, for as long as `again` says (a benchmark passes
+// benchmark::State::KeepRunning). The readings after the first are the filter's reading alone,
+// without the cost or the allocations of opening the stream.
+Passes ReadPasses(const Bytes &bytes, vswpghost::BreakPolicy policy, const std::function<bool()> &again,
+                  const VwRtns &rtns = Rtns());
+
+// Hands out one MemoryFile again and again, back at its start, so that a resume swap costs what a
+// host's reopening of a file costs and not a copy of the file.
+class ReusedSource : public vswpghost::FileSource {
+public:
+    explicit ReusedSource(const Bytes &bytes) : memory_(bytes) {}
+    BlockFile *Open() override;
+    void Release(BlockFile *) override {}
+    std::optional<uint64_t> Size() override { return memory_.data().size(); }
 
 private:
     vswpghost::MemoryFile memory_;
-    vswpghost::Stream stream_;
-    Counts counts_;
-    SaveData start_{};
-    bool ok_ = false;
 };
-
-// Installs the counting routines on a stream and points its user words at counts.
-void InstallCounters(vswpghost::Stream &stream, Counts &counts);
 
 // ---- pictures ----
 

@@ -25,28 +25,25 @@ void Report(benchmark::State &state, uint64_t lines, uint32_t bytesPerLine, uint
     state.counters["file_MB"] = static_cast<double>(fileSize) / 1e6;
 }
 
-// The whole picture in one VwStreamRead call; the stream is rewound to the picture's start
-// before each, as a host restores a saved point.
-void BM_BitmapOneCall(benchmark::State &state, BitmapKind kind, bool shared) {
+// The picture read again and again on one open stream, each time from the point saved after the
+// section, as a host restores a saved point.
+void ReadBitmapPasses(benchmark::State &state, BitmapKind kind, vswpghost::BreakPolicy policy, bool shared) {
     const VwRtns *rtns = shared ? SharedRtns() : &Rtns();
     if (rtns == nullptr) return state.SkipWithError("libvswpg.so could not be loaded");
     const Bytes file = MakeBitmap(kind, kSide, kSide);
-    CountingStream s(file, *rtns);
-    if (!s.ok() || s.counts().sectionKind != SO_SECTION_BITMAP)
-        return state.SkipWithError("no bitmap section");
-    const uint64_t before = s.counts().lines;
-    const AllocationScope allocations;
-    for (auto _ : state) {
-        s.Rewind();
-        s.ReadPicture();
-    }
-    const uint64_t allocs = allocations.count();
-    const uint64_t lines = s.counts().lines - before;
-    if (lines != static_cast<uint64_t>(state.iterations()) * kSide)
+    const Passes p = ReadPasses(file, policy, [&state] { return state.KeepRunning(); }, *rtns);
+    if (p.first.sectionKind != SO_SECTION_BITMAP || p.outcome.end != vswpghost::ReadEnd::Ended)
+        return state.SkipWithError("the bitmap was not read to its end");
+    if (p.again.lines != static_cast<uint64_t>(state.iterations()) * kSide)
         return state.SkipWithError("wrong number of lines");
-    Report(state, lines, DeliveredBytesPerLine(kSide, DepthOf(kind)), allocs, file.size());
+    Report(state, p.again.lines, DeliveredBytesPerLine(kSide, DepthOf(kind)), p.allocations, file.size());
     // The shared library's allocations do not pass the counter.
     if (shared) state.counters.erase("allocs/iter"), state.counters.erase("allocs/line");
+}
+
+// The whole picture in one VwStreamRead call.
+void BM_BitmapOneCall(benchmark::State &state, BitmapKind kind, bool shared) {
+    ReadBitmapPasses(state, kind, vswpghost::BreakPolicy::Continue, shared);
 }
 BENCHMARK_CAPTURE(BM_BitmapOneCall, runs8, BitmapKind::Runs8, false)
     ->Unit(benchmark::kMillisecond);
@@ -68,22 +65,7 @@ BENCHMARK_CAPTURE(BM_BitmapOneCall, literals8_so, BitmapKind::Literals8, true)
 
 // One line per VwStreamRead call on the same Proc: the host answers every break with a stop.
 void BM_BitmapStopEveryLine(benchmark::State &state, BitmapKind kind) {
-    const Bytes file = MakeBitmap(kind, kSide, kSide);
-    CountingStream s(file);
-    if (!s.ok() || s.counts().sectionKind != SO_SECTION_BITMAP)
-        return state.SkipWithError("no bitmap section");
-    s.counts().breakAnswer = 1;
-    const uint64_t before = s.counts().lines;
-    const AllocationScope allocations;
-    for (auto _ : state) {
-        s.Rewind();
-        s.ReadPicture();
-    }
-    const uint64_t allocs = allocations.count();
-    const uint64_t lines = s.counts().lines - before;
-    if (lines != static_cast<uint64_t>(state.iterations()) * kSide)
-        return state.SkipWithError("wrong number of lines");
-    Report(state, lines, DeliveredBytesPerLine(kSide, DepthOf(kind)), allocs, file.size());
+    ReadBitmapPasses(state, kind, vswpghost::BreakPolicy::Stop, false);
 }
 BENCHMARK_CAPTURE(BM_BitmapStopEveryLine, mixed8, BitmapKind::Mixed8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BitmapStopEveryLine, repeats8, BitmapKind::Repeats8)
@@ -95,48 +77,40 @@ BENCHMARK_CAPTURE(BM_BitmapStopEveryLine, repeats8, BitmapKind::Repeats8)
 // calls themselves allocate. With repeats, every restore that lands on pending copies finds a
 // line buffer that does not hold the line, and rebuilds it.
 void BM_BitmapResumeEveryLine(benchmark::State &state, BitmapKind kind) {
+    // Counts the allocations of the read calls alone: from the section or the restore before
+    // each call to the call's end.
+    class ReadAllocations : public CountingListener {
+    public:
+        uint64_t inReads = 0;
+        void OnSection(int32_t) override { mark_ = Allocations(); }
+        void OnRestore(const SaveData &) override { mark_ = Allocations(); }
+        void OnRead(int32_t, bool) override { inReads += Allocations() - mark_; }
+
+    private:
+        uint64_t mark_ = 0;
+    };
     const Bytes bytes = MakeBitmap(kind, kSide, kSide);
-    vswpghost::MemoryFile memory(bytes);
-    Counts counts;
-    counts.breakAnswer = 1;
-    uint64_t readAllocations = 0;
-    uint64_t lines = 0;
+    ReusedSource source(bytes);
+    vswpghost::ReadOptions options;
+    options.fileType = FileTypeOf(bytes);
+    options.policy = vswpghost::BreakPolicy::Resume;
+    ReadAllocations listener;
     bool failed = false;
     const AllocationScope allocations;
     for (auto _ : state) {
-        const uint64_t start = counts.lines;
-        const uint64_t ends = counts.ends;
-        vswpghost::Stream stream(Rtns());
-        SaveData saved{};
-        bool first = true;
-        while (counts.ends == ends) {
-            if (!stream.Begin(memory.block())) {
-                failed = true;
-                break;
-            }
-            InstallCounters(stream, counts);
-            if (stream.Open(VW_TYPE_WPG) != 0 || stream.Section() != 0) {
-                failed = true;
-                break;
-            }
-            if (!first) stream.Restore(saved);
-            first = false;
-            const AllocationScope read;
-            stream.Read();
-            readAllocations += read.count();
-            saved = stream.Save();
+        if (vswpghost::ReadPicture(Rtns(), source, options, listener).end != vswpghost::ReadEnd::Ended) {
+            failed = true;
+            break;
         }
-        stream.End();
-        lines += counts.lines - start;
-        if (failed) break;
     }
-    if (failed) return state.SkipWithError("the stream could not be reopened");
+    if (failed) return state.SkipWithError("the picture was not read to its end");
     const uint64_t allocs = allocations.count();
+    const uint64_t lines = listener.counts.lines;
     if (lines != static_cast<uint64_t>(state.iterations()) * kSide)
         return state.SkipWithError("wrong number of lines");
     Report(state, lines, DeliveredBytesPerLine(kSide, DepthOf(kind)), allocs, bytes.size());
     state.counters["read_allocs/line"] =
-        static_cast<double>(readAllocations) / static_cast<double>(lines);
+        static_cast<double>(listener.inReads) / static_cast<double>(lines);
 }
 BENCHMARK_CAPTURE(BM_BitmapResumeEveryLine, mixed8, BitmapKind::Mixed8)
     ->Unit(benchmark::kMillisecond);

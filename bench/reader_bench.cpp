@@ -7,6 +7,7 @@
 
 #include "alloc_counter.h"
 #include "bench_host.h"
+#include "host/stream.h"
 #include "reader/record_reader.h"
 
 using namespace vswpgbench;

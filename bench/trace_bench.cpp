@@ -1,6 +1,7 @@
 // The whole trace path, as `wpgconv trace` runs it over a file in memory (vswpghost::TraceBytes):
 // open, section, reads, close and the trace text. Beside each, the same picture from open to
-// close with output routines that only count, so that the difference is the host's share.
+// close through the same loop with a listener that only counts, so that the difference is the
+// recorder's share.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -40,14 +41,17 @@ BENCHMARK_CAPTURE(BM_TraceBytes, bitmap, true, vswpghost::HostMode::Default)
 BENCHMARK_CAPTURE(BM_TraceBytes, bitmap_resume, true, vswpghost::HostMode::Resume)
     ->Unit(benchmark::kMicrosecond);
 
-// The same pictures from open to close, the output routines only counting.
+// The same pictures from open to close through the same read loop, the listener only counting.
 void BM_CountingWhole(benchmark::State &state, bool bitmap) {
     const Bytes file = bitmap ? MidBitmap() : VectorPicture(kMidVector);
+    vswpghost::MemorySource source(file);
+    vswpghost::ReadOptions options;
+    options.fileType = FileTypeOf(file);
     for (auto _ : state) {
-        CountingStream s(file);
-        if (!s.ok()) return state.SkipWithError("open failed");
-        s.ReadPicture();
-        benchmark::DoNotOptimize(s.counts().breaks);
+        CountingListener listener;
+        if (vswpghost::ReadPicture(Rtns(), source, options, listener).end != vswpghost::ReadEnd::Ended)
+            return state.SkipWithError("the picture was not read to its end");
+        benchmark::DoNotOptimize(listener.counts.breaks);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }

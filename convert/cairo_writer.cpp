@@ -5,15 +5,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
+#include <deque>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #if VSWPG_HAVE_CAIRO
+#include <sys/mman.h>
+
+#include "convert/png_bitmap.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #if VSWPG_HAVE_FONTCONFIG
@@ -422,12 +429,12 @@ bool PaintResampled(cairo_t *cr, const BitmapPicture &b, const PixelBox &box, st
     if (box.empty() || b.linesReceived == 0) return true;
     const int64_t width = box.vx1 - box.vx0, height = box.vy1 - box.vy0;
     if (width > kMaxRasterSide || height > kMaxRasterSide) {
-        error = "cannot hold the bitmap in memory";
+        error = "out of memory while holding the bitmap";
         return false;
     }
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot hold the bitmap in memory";
+        error = "out of memory while holding the bitmap";
         return false;
     }
     cairo_surface_flush(surface.get());
@@ -460,6 +467,48 @@ void VectorPainter::Bitmap(const PlacedBitmap &placed) {
     PaintResampled(cr_, placed.bitmap, SnapBox(a.x, a.y, b.x, b.y, width_, height_), error);
 }
 
+// One line for a failure of Cairo: out of memory in the user's words, anything else in Cairo's.
+std::string Failure(cairo_status_t status, const char *doing) {
+    if (status == CAIRO_STATUS_NO_MEMORY) return std::string("out of memory while ") + doing;
+    return std::string("failed while ") + doing + ": " + cairo_status_to_string(status);
+}
+
+// Whether bytes more of address space can be had now. Some of Cairo's paths do not survive a
+// failed allocation (the PDF surface embedding a large image), so the room they need is asked
+// for first, and given back at once.
+bool Headroom(uint64_t bytes) {
+    if (bytes == 0) return true;
+    if (bytes > SIZE_MAX) return false;
+    void *room = ::mmap(nullptr, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                        -1, 0);
+    if (room == MAP_FAILED) return false;
+    ::munmap(room, static_cast<size_t>(bytes));
+    return true;
+}
+
+// The room Cairo's rasteriser may take while drawing: its scan converter gives up by a jump that
+// does not survive a failed allocation, so that room is asked for before drawing. A fixed part for
+// its pools and caches, and some bytes per edge.
+constexpr uint64_t kDrawingRoom = uint64_t{32} << 20;
+constexpr uint64_t kRoomPerEdge = 64;
+
+bool DrawingRoom(const Picture &picture, std::string &error) {
+    const uint64_t edges = picture.kind == PictureKind::Vector
+                               ? picture.vector.points.size() + 64 * uint64_t{picture.vector.pages.size()}
+                               : 0;
+    if (Headroom(kDrawingRoom + kRoomPerEdge * edges)) return true;
+    error = "out of memory while drawing the picture";
+    return false;
+}
+
+// The room the PNG encoder under Cairo needs, which does not survive a failed allocation either:
+// the compressor's state and a few rows.
+bool EncoderRoom(uint32_t width, std::string &error) {
+    if (Headroom((uint64_t{16} << 20) + uint64_t{16} * width)) return true;
+    error = "out of memory while compressing the PNG output";
+    return false;
+}
+
 // The bitmap's pixels as an image surface of the lines that arrived; null when none did.
 SurfacePtr BitmapSurface(const BitmapPicture &b, uint32_t &firstRow) {
     const uint32_t width = b.header.width, height = b.header.height;
@@ -489,7 +538,7 @@ bool PaintBitmap(cairo_t *cr, const BitmapPicture &b, double sx, double sy, std:
     SurfacePtr image = BitmapSurface(b, firstRow);
     if (image == nullptr) {
         if (b.linesReceived == 0) return true;
-        error = "cannot hold the bitmap in memory";
+        error = "out of memory while holding the bitmap";
         return false;
     }
     cairo_save(cr);
@@ -505,7 +554,7 @@ bool PaintBitmap(cairo_t *cr, const BitmapPicture &b, double sx, double sy, std:
 bool Drawn(cairo_t *cr, std::string &error) {
     const cairo_status_t status = cairo_status(cr);
     if (status == CAIRO_STATUS_SUCCESS) return true;
-    error = std::string("drawing failed: ") + cairo_status_to_string(status);
+    error = Failure(status, "drawing the picture");
     return false;
 }
 
@@ -513,45 +562,27 @@ bool Drawn(cairo_t *cr, std::string &error) {
 
 namespace {
 
-// The faces of text drawn as outlines, one scaled font per face at kGlyphLayoutSize, unhinted,
-// kept for the process until ReleaseCairoCaches.
-class LayoutFaces {
-public:
-    ~LayoutFaces() { Release(); }
-    void Release() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (cairo_scaled_font_t *&font : fonts_) {
-            if (font != nullptr) cairo_scaled_font_destroy(font);
-            font = nullptr;
-        }
-    }
-    cairo_scaled_font_t *Get(vswpgconv::Face face) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        cairo_scaled_font_t *&font = fonts_[static_cast<int>(face)];
-        if (font != nullptr) return font;
-        cairo_font_face_t *toy = cairo_toy_font_face_create(vswpgconv::FamilyName(face), CAIRO_FONT_SLANT_NORMAL,
-                                                            vswpgconv::IsBold(face) ? CAIRO_FONT_WEIGHT_BOLD
-                                                                                    : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_matrix_t size, identity;
-        cairo_matrix_init_scale(&size, kGlyphLayoutSize, kGlyphLayoutSize);
-        cairo_matrix_init_identity(&identity);
-        cairo_font_options_t *options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        font = cairo_scaled_font_create(toy, &size, &identity, options);
-        cairo_font_options_destroy(options);
-        cairo_font_face_destroy(toy);
-        return font;
-    }
-
-private:
-    std::mutex mutex_;
-    cairo_scaled_font_t *fonts_[vswpgconv::kFaceCount] = {};
+// A face of text laid out as shapes, at kGlyphLayoutSize, unhinted. Cairo keeps the scaled fonts
+// it made in a map of its own, so asking again for the same one is a lookup.
+struct ScaledFontFree {
+    void operator()(cairo_scaled_font_t *font) const { cairo_scaled_font_destroy(font); }
 };
+using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontFree>;
 
-LayoutFaces &TheLayoutFaces() {
-    static LayoutFaces *faces = new LayoutFaces;  // never destroyed: Cairo may be gone at exit
-    return *faces;
+ScaledFontPtr LayoutFace(vswpgconv::Face which) {
+    cairo_font_face_t *face = cairo_toy_font_face_create(
+        vswpgconv::FamilyName(which), CAIRO_FONT_SLANT_NORMAL,
+        vswpgconv::IsBold(which) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_matrix_t size, identity;
+    cairo_matrix_init_scale(&size, kGlyphLayoutSize, kGlyphLayoutSize);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    ScaledFontPtr font(cairo_scaled_font_create(face, &size, &identity, options));
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+    return font;
 }
 
 void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
@@ -575,7 +606,8 @@ void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
 
 bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<unsigned long> &indices) {
     indices.clear();
-    cairo_scaled_font_t *font = TheLayoutFaces().Get(face);
+    const ScaledFontPtr scaled = LayoutFace(face);
+    cairo_scaled_font_t *font = scaled.get();
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
     std::string utf8;
     for (const char c : latin1) utf8 += Latin1Utf8(static_cast<uint8_t>(c));
@@ -592,7 +624,8 @@ bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<uns
 
 std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index) {
     std::vector<Segment> out;
-    cairo_scaled_font_t *font = TheLayoutFaces().Get(face);
+    const ScaledFontPtr scaled = LayoutFace(face);
+    cairo_scaled_font_t *font = scaled.get();
     SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
     ContextPtr cr(cairo_create(scratch.get()));
     cairo_set_scaled_font(cr.get(), font);
@@ -607,7 +640,6 @@ std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index) {
 bool CairoAvailable() { return true; }
 
 void ReleaseCairoCaches() {
-    TheLayoutFaces().Release();
     cairo_debug_reset_static_data();
 #if VSWPG_HAVE_FONTCONFIG
     FcFini();
@@ -620,9 +652,10 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
                                                   static_cast<int>(size.height)));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot allocate the PNG raster";
+        error = Failure(cairo_surface_status(surface.get()), "allocating the PNG raster");
         return false;
     }
+    if (!DrawingRoom(picture, error)) return false;
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
@@ -637,8 +670,11 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
     }
     if (!Drawn(cr.get(), error)) return false;
     cr.reset();
-    if (cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write the PNG output";
+    if (!EncoderRoom(size.width, error)) return false;
+    const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out);
+    if (written != CAIRO_STATUS_SUCCESS) {
+        // A failed write of the sink is reported by the sink, in the system's words.
+        error = Failure(written, "compressing the PNG output");
         return false;
     }
     return true;
@@ -651,9 +687,10 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     const double width = std::max(px.width * 0.75, 1.0), height = std::max(px.height * 0.75, 1.0);
     SurfacePtr surface(cairo_pdf_surface_create_for_stream(&WriteToStream, &out, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot start the PDF output";
+        error = Failure(cairo_surface_status(surface.get()), "starting the PDF output");
         return false;
     }
+    if (!DrawingRoom(picture, error)) return false;
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
@@ -668,6 +705,11 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
         }
     } else {
         const WpgBitmapHeader &h = picture.bitmap.header;
+        // Embedding the image takes a copy of its pixels and the compressed stream besides ours.
+        if (!Headroom(uint64_t{8} * h.width * std::min<uint32_t>(picture.bitmap.linesReceived, h.height))) {
+            error = "out of memory while embedding the bitmap in the PDF output";
+            return false;
+        }
         if (!PaintBitmap(cr.get(), picture.bitmap, width / h.width, height / h.height, error)) return false;
         cairo_show_page(cr.get());
     }
@@ -675,7 +717,7 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     cr.reset();
     cairo_surface_finish(surface.get());
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS || !out) {
-        error = "cannot write the PDF output";
+        error = Failure(cairo_surface_status(surface.get()), "writing the PDF output");
         return false;
     }
     return true;
@@ -725,6 +767,8 @@ public:
             if (page != Target()) return true;
             work_ += ItemWork(window, item, size_);
             if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+            const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
+            if (!Headroom(kDrawingRoom + kRoomPerEdge * edges)) return Fail("out of memory while drawing the picture");
         } else {
             if (options_.page != 0 && page != options_.page) return true;
             if (page != open_) {
@@ -785,8 +829,9 @@ public:
         if (!Good()) return false;
         cr_.reset();
         if (!pdf_) {
-            if (cairo_surface_write_to_png_stream(surface_.get(), &WriteToStream, &out_) != CAIRO_STATUS_SUCCESS)
-                return Fail("cannot write the PNG output");
+            if (!EncoderRoom(size_.width, error)) return Fail(error);
+            const cairo_status_t written = cairo_surface_write_to_png_stream(surface_.get(), &WriteToStream, &out_);
+            if (written != CAIRO_STATUS_SUCCESS) return Fail(Failure(written, "compressing the PNG output"));
         } else {
             cairo_surface_finish(surface_.get());
             if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS || !out_)
@@ -824,6 +869,254 @@ private:
 
 }  // namespace
 
+namespace {
+
+// One item as the bands take it: a copy each band reads, shared between them; or a bitmap of the
+// picture.
+struct Piece {
+    Attributes attributes;
+    std::vector<VobjPoint> points;
+    std::string text;
+    vswpghost::Item item;
+    std::shared_ptr<const PlacedBitmap> bitmap;
+};
+
+// The items for one band, in order, at most kQueued ahead of the band's drawing.
+class PieceQueue {
+public:
+    static constexpr size_t kQueued = 512;
+
+    void Push(std::shared_ptr<const Piece> piece) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return queue_.size() < kQueued; });
+        queue_.push_back(std::move(piece));
+        ready_.notify_one();
+    }
+    void Close() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        ready_.notify_one();
+    }
+    // Null once closed and empty.
+    std::shared_ptr<const Piece> Pop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return closed_ || !queue_.empty(); });
+        if (queue_.empty()) return nullptr;
+        std::shared_ptr<const Piece> piece = std::move(queue_.front());
+        queue_.pop_front();
+        room_.notify_one();
+        return piece;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<std::shared_ptr<const Piece>> queue_;
+    bool closed_ = false;
+};
+
+// A horizontal band of the PNG's raster, drawn by a thread of its own: every band draws every
+// item, and the rasteriser passes quickly over what falls outside it. The device offset puts the
+// band's rows where the painter's whole-raster coordinates expect them.
+struct Band {
+    uint32_t top = 0, rows = 0;
+    SurfacePtr surface;
+    ContextPtr cr;
+    VectorPicture window;
+    std::unique_ptr<VectorPainter> painter;
+    PieceQueue queue;
+    std::thread thread;
+
+    void Draw(const Piece &piece) {
+        if (piece.bitmap) return painter->Bitmap(*piece.bitmap);
+        window.states.assign(1, piece.attributes);
+        window.points = piece.points;
+        window.text = piece.text;
+        painter->Item(window, piece.item);
+    }
+    void Run() {
+        while (std::shared_ptr<const Piece> piece = queue.Pop()) Draw(*piece);
+    }
+};
+
+// The bands a raster of this height is drawn in: one a thread (the machine's cores, at most 8),
+// each at least 64 rows.
+unsigned BandCount(uint64_t height, unsigned threads) {
+    const unsigned cores = std::max(1u, std::min(8u, threads != 0 ? threads : std::thread::hardware_concurrency()));
+    return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>(cores, height / 64)));
+}
+
+// The PNG of a vector picture (or, for a bitmap, the Cairo drawing of it), drawn in bands in
+// parallel and encoded by the PNG encoder as RGB rows.
+class BandedPngSink : public PictureSink {
+public:
+    BandedPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out)
+        : options_(options), stream_(stream), out_(out) {}
+    ~BandedPngSink() override { Stop(); }
+
+    bool Begin(const Picture &picture) override {
+        frame_ = picture;
+        if (picture.kind != PictureKind::Vector) return true;
+        if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
+        std::string error;
+        size_ = PngSize(frame_, options_.scale);
+        if (!RasterFits(size_, options_, error)) return Fail(error);
+        work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
+        bound_ = PngWorkBound(options_, size_);
+        const VectorPicture &v = frame_.vector;
+        const unsigned count = BandCount(size_.height, options_.threads);
+        const uint32_t height = static_cast<uint32_t>(size_.height);
+        for (unsigned i = 0; i < count; ++i) {
+            auto band = std::make_unique<Band>();
+            band->top = static_cast<uint32_t>(uint64_t{height} * i / count);
+            band->rows = static_cast<uint32_t>(uint64_t{height} * (i + 1) / count) - band->top;
+            band->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size_.width),
+                                                           static_cast<int>(band->rows)));
+            if (cairo_surface_status(band->surface.get()) != CAIRO_STATUS_SUCCESS)
+                return Fail("out of memory while allocating the PNG raster");
+            cairo_surface_set_device_offset(band->surface.get(), 0, -static_cast<double>(band->top));
+            band->cr.reset(cairo_create(band->surface.get()));
+            band->window = v;
+            band->painter = std::make_unique<VectorPainter>(band->window, band->cr.get(), static_cast<double>(size_.width),
+                                                            static_cast<double>(size_.height), 1, true);
+            band->painter->BeginPage();
+            bands_.push_back(std::move(band));
+        }
+        if (bands_.size() > 1) {
+            for (auto &band : bands_) {
+#if defined(__cpp_exceptions)
+                try {
+                    band->thread = std::thread([b = band.get()] { b->Run(); });
+                } catch (const std::exception &) {
+                    break;  // the bands without a thread are drawn here
+                }
+#else
+                break;
+#endif
+            }
+        }
+        return true;
+    }
+
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+        if (bands_.empty() || page != Target()) return true;
+        work_ += ItemWork(window, item, size_);
+        if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+        const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
+        if (!Headroom(kDrawingRoom + kRoomPerEdge * edges)) return Fail("out of memory while drawing the picture");
+        auto piece = std::make_shared<Piece>();
+        piece->attributes = window.states[item.state];
+        piece->points = window.points;
+        piece->text = window.text;
+        piece->item = item;
+        Share(std::move(piece));
+        return true;
+    }
+
+    bool TakesBitmaps() const override { return true; }
+    bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
+        if (bands_.empty() || page != Target()) return true;
+        const BitmapPicture &b = bitmap.bitmap;
+        // Resampled to at most the raster's pixels, each band its own rows.
+        work_ += kItem + kPixel * static_cast<double>(std::min<uint64_t>(uint64_t{b.header.width} * b.header.height * 4,
+                                                                          size_.width * size_.height));
+        if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+        auto piece = std::make_shared<Piece>();
+        piece->bitmap = std::make_shared<const PlacedBitmap>(bitmap);
+        Share(std::move(piece));
+        return true;
+    }
+
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        BitmapPicture &b = frame_.bitmap;
+        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
+        ++b.linesReceived;
+        return true;
+    }
+
+    bool End(size_t pages) override {
+        std::string error;
+        if (frame_.kind == PictureKind::Bitmap) {
+            if (!WritePng(frame_, options_, stream_, error)) return Fail(error);
+            return true;
+        }
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+        Stop();
+        for (auto &band : bands_) {
+            band->painter->EndPage();
+            if (!Drawn(band->cr.get(), error)) return Fail(error);
+            cairo_surface_flush(band->surface.get());
+        }
+        // The raster's rows, as the PNG encoder takes them: 8-bit RGB, opaque.
+        vswpgconv::PngBitmapOptions png;
+        png.maxPixels = options_.maxPixels;
+        png.threads = options_.threads;
+        vswpgconv::PngBitmap encoder(out_, png);
+        vswpgconv::BitmapInfo info;
+        info.width = static_cast<uint32_t>(size_.width);
+        info.height = static_cast<uint32_t>(size_.height);
+        info.bitsPerPixel = 24;
+        info.bytesPerLine = info.width * 3;
+        if (!encoder.Begin(info)) return false;
+        std::vector<uint8_t> rgb(info.bytesPerLine);
+        for (auto &band : bands_) {
+            const unsigned char *data = cairo_image_surface_get_data(band->surface.get());
+            const int stride = cairo_image_surface_get_stride(band->surface.get());
+            for (uint32_t y = 0; y < band->rows; ++y) {
+                const auto *row = reinterpret_cast<const uint32_t *>(data + static_cast<ptrdiff_t>(y) * stride);
+                for (uint32_t x = 0; x < info.width; ++x) {
+                    rgb[3 * x] = static_cast<uint8_t>(row[x] >> 16);
+                    rgb[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+                    rgb[3 * x + 2] = static_cast<uint8_t>(row[x]);
+                }
+                if (!encoder.Line(band->top + y, rgb.data())) return false;
+            }
+            band->cr.reset();
+            band->surface.reset();
+        }
+        return encoder.End();
+    }
+
+    std::string error() const override { return error_; }
+
+private:
+    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Fail(std::string why) {
+        if (error_.empty()) error_ = std::move(why);
+        return false;
+    }
+    void Share(std::shared_ptr<const Piece> piece) {
+        for (auto &band : bands_) {
+            if (band->thread.joinable())
+                band->queue.Push(piece);
+            else
+                band->Draw(*piece);
+        }
+    }
+    // Every band's thread has drawn what it was given and ended.
+    void Stop() {
+        for (auto &band : bands_)
+            if (band->thread.joinable()) band->queue.Close();
+        for (auto &band : bands_)
+            if (band->thread.joinable()) band->thread.join();
+    }
+
+    RenderOptions options_;
+    std::ostream &stream_;
+    vswpgconv::OutputSink &out_;
+    Picture frame_;
+    RasterSize size_;
+    double work_ = 0, bound_ = 0;
+    std::vector<std::unique_ptr<Band>> bands_;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out) {
+    return std::make_unique<BandedPngSink>(options, stream, out);
+}
+
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &out) {
     return std::make_unique<CairoSink>(false, options, out);
 }
@@ -835,6 +1128,7 @@ std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostre
 #else  // no Cairo in this build
 
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &) { return nullptr; }
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &, vswpgconv::OutputSink &) { return nullptr; }
 bool GlyphIndices(vswpgconv::Face, std::string_view, std::vector<unsigned long> &indices) {
     indices.clear();
     return false;

@@ -16,6 +16,7 @@
 
 #include "convert/font_metrics.h"
 #include "convert/interpreter.h"
+#include "convert/output_sink.h"
 #include "convert/picture.h"
 
 namespace vswpghost {
@@ -76,6 +77,9 @@ std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index);
 // A PNG of page options.page, or a PDF of every page (or of page options.page), drawn into out as
 // the interpreter passes the items on. Null in a build without Cairo.
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &out);
+// The PNG of a vector picture drawn in horizontal bands, a thread each, and encoded into out by
+// the PNG encoder (stream: the same sink as a stream, for a bitmap picture's drawing).
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out);
 std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostream &out);
 
 }  // namespace vswpghost

@@ -3,12 +3,18 @@
 
 #include <memory>
 #include <new>
-#include <streambuf>
 #include <ostream>
 
-#include "convert/cairo_writer.h"
 #include "convert/interpreter.h"
+#include "convert/svg_writer.h"
+#if VSWPG_HAVE_PNG_ENCODER
+#include "convert/bitmap_picture_sink.h"
+#endif
+#if VSWPG_HAVE_CAIRO
+#include "convert/cairo_writer.h"
+#include "convert/pdf_bitmap.h"
 #include "convert/pdf_writer.h"
+#endif
 #include "convert/picture.h"
 #include "convert/svg_writer.h"
 #include "host/trace_recorder.h"
@@ -16,25 +22,6 @@
 namespace vswpgconv {
 
 namespace {
-
-// An ostream over a sink, for the writers that write to streams.
-class SinkBuf : public std::streambuf {
-public:
-    explicit SinkBuf(OutputSink &sink) : sink_(sink) {}
-
-protected:
-    int_type overflow(int_type ch) override {
-        if (ch == traits_type::eof()) return traits_type::not_eof(ch);
-        const char c = static_cast<char>(ch);
-        return sink_.Write(&c, 1) ? ch : traits_type::eof();
-    }
-    std::streamsize xsputn(const char *s, std::streamsize n) override {
-        return sink_.Write(s, static_cast<size_t>(n)) ? n : 0;
-    }
-
-private:
-    OutputSink &sink_;
-};
 
 int32_t FileTypeOf(vswpghost::FileSource &source) {
     BlockFile *file = source.Open();
@@ -65,7 +52,14 @@ const char *FormatName(Format format) {
     return "svg";
 }
 
-bool FormatAvailable(Format format) { return format == Format::Svg || vswpghost::CairoAvailable(); }
+bool FormatAvailable(Format format) {
+#if VSWPG_HAVE_CAIRO
+    (void)format;
+    return true;
+#else
+    return format == Format::Svg;
+#endif
+}
 
 ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
                       OutputSink &out) {
@@ -79,18 +73,45 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
                                                  " bytes (raise --max-output)");
-        SinkBuf buf(out);
+        SinkStreamBuf buf(out);
         std::ostream stream(&buf);
         vswpghost::RenderOptions render;
         render.scale = options.scale;
         render.page = options.page;
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
+        render.threads = options.threads;
         std::unique_ptr<vswpghost::PictureSink> writer;
+#if VSWPG_HAVE_PNG_ENCODER
+        // Bitmap pictures go to the bitmap writers, the PNG encoder's lines as they come.
+        PngBitmapOptions png{options.compression, options.maxPixels};
+        png.threads = options.threads;
+#endif
         switch (options.format) {
-        case Format::Svg: writer = vswpghost::NewSvgSink(render, stream); break;
-        case Format::Png: writer = vswpghost::NewPngSink(render, stream); break;
-        case Format::Pdf: writer = vswpghost::NewPdfWriter(render, out); break;
+        case Format::Svg:
+#if VSWPG_HAVE_PNG_ENCODER
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(out, png),
+                                                         vswpghost::NewSvgSink(render, stream), options.scale,
+                                                         options.page, out);
+#else
+            // A build without the PNG encoder (the browser's) embeds bitmaps as stored PNG.
+            writer = vswpghost::NewSvgSink(render, stream);
+#endif
+            break;
+#if VSWPG_HAVE_CAIRO
+        case Format::Png:
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<PngBitmap>(out, png),
+                                                         vswpghost::NewPngSink(render, stream, out), options.scale,
+                                                         options.page, out);
+            break;
+        case Format::Pdf:
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<PdfBitmap>(out, png),
+                                                         vswpghost::NewPdfWriter(render, out), options.scale,
+                                                         options.page, out);
+            break;
+#else
+        default: break;
+#endif
         }
         const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer, 0, options.progress);
         stream.flush();
@@ -102,6 +123,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         if (!out.Flush()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
         ConvertResult result;
         result.outputBytes = out.written();
+        result.pages = read.pages;
         if (read.read.truncated) {
             result.message = vswpghost::TruncationWarning(read.read);
             if (options.strict) return Fail(ConvertStatus::Refused, result.message + " (--strict)");

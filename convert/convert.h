@@ -38,6 +38,9 @@ struct ConvertOptions {
     uint64_t maxPixels = kDefaultMaxPixels;
     // A picture whose data ends before the picture does is refused instead of written in part.
     bool strict = false;
+    // Threads a PNG may draw and compress in; 0: as many as the machine has. A batch of as many
+    // workers as cores gives each one.
+    unsigned threads = 0;
     // Called now and then with the share of the input read so far (0 to 1).
     std::function<void(double)> progress;
 };
@@ -55,6 +58,7 @@ struct ConvertResult {
     std::string message;     // one line without a newline; empty for Ok
     bool aboutOutput = false;  // the message concerns the output rather than the input
     uint64_t outputBytes = 0;
+    size_t pages = 0;  // of the picture: those holding an item, at least 1 (a bitmap: 1)
 
     // The output is complete and may be kept (Ok, or Partial when not strict).
     bool written() const { return status == ConvertStatus::Ok || status == ConvertStatus::Partial; }

@@ -1,5 +1,6 @@
 #include "convert/interpreter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -414,16 +415,13 @@ ReadStatus StatusOf(ReadEnd end) {
 InterpretResult Interpret(const VwRtns &rtns, FileSource &source, int32_t fileType, PictureSink &sink,
                           uint64_t maxReadCalls, std::function<void(double)> progress) {
     Interpreter interpreter(sink, rtns, source, fileType);
-    ReadOptions options;
-    options.fileType = fileType;
-    options.policy = BreakPolicy::Stop;
-    options.trackEnd = true;
-    options.asOneCall = true;
+    ReadOptions options = ShowingOptions(fileType, source);
     options.progress = std::move(progress);
-    options.maxReadCalls = maxReadCalls != 0 ? maxReadCalls : ReadCallBound(source.Size().value_or(0));
+    if (maxReadCalls != 0) options.maxReadCalls = maxReadCalls;
     InterpretResult result;
     result.read = ReadPicture(rtns, source, options, interpreter);
     if (result.read.end == ReadEnd::Ended) interpreter.Finish();
+    result.pages = std::max<size_t>(interpreter.pages(), 1);
     if (interpreter.stop() != ReadStatus::Ok) {
         result.status = interpreter.stop();
         result.error = interpreter.stopReason();

@@ -51,6 +51,7 @@ public:
 
 struct InterpretResult {
     ReadOutcome read;
+    size_t pages = 1;  // pages holding an item, at least 1
     ReadStatus status = ReadStatus::Ok;
     std::string error;  // one line, for a status other than Ok
 };

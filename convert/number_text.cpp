@@ -7,6 +7,16 @@
 namespace vswpghost {
 
 void AppendNumber(std::string &out, double value) {
+    // Most numbers are whole (WPG coordinates are integers): those take the short way.
+    if (value > -2e9 && value < 2e9) {
+        const auto whole = static_cast<int32_t>(value);
+        if (static_cast<double>(whole) == value) {
+            char buf[16];
+            const auto end = std::to_chars(buf, buf + sizeof buf, whole).ptr;
+            out.append(buf, end);
+            return;
+        }
+    }
     if (!std::isfinite(value)) value = 0;
     // In hundredths, rounded half away from zero: the same digits as a fixed two-decimal print.
     const double scaled = std::round(value * 100);

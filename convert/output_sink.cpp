@@ -43,6 +43,16 @@ bool StringSink::DoWrite(const void *data, size_t n) {
     return true;
 }
 
+SinkStreamBuf::int_type SinkStreamBuf::overflow(int_type ch) {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    const char c = traits_type::to_char_type(ch);
+    return sink_.Write(&c, 1) ? ch : traits_type::eof();
+}
+
+std::streamsize SinkStreamBuf::xsputn(const char *s, std::streamsize n) {
+    return sink_.Write(s, static_cast<size_t>(n)) ? n : 0;
+}
+
 FdSink::~FdSink() = default;
 
 bool FdSink::DoWrite(const void *data, size_t n) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,20 @@ private:
 
     int fd_;
     std::string buffer_;
+};
+
+// A stream buffer over a sink, for what writes to a std::ostream: the sink keeps the reason of a
+// failure, which the stream's state does not.
+class SinkStreamBuf : public std::streambuf {
+public:
+    explicit SinkStreamBuf(OutputSink &sink) : sink_(sink) {}
+
+protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char *s, std::streamsize n) override;
+
+private:
+    OutputSink &sink_;
 };
 
 }  // namespace vswpgconv

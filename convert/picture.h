@@ -350,6 +350,7 @@ struct RenderOptions {
     size_t page = 0;
     uint64_t maxPixels = 100000000;  // of a PNG raster (--max-pixels)
     uint64_t inputBytes = 0;         // of the file: the PNG work bound grows with it
+    unsigned threads = 0;            // a PNG's drawing threads; 0: as many as the machine has
 };
 
 // The pages of the picture: those of a vector picture, one for a bitmap.

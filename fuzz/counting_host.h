@@ -1,28 +1,30 @@
-// A lean host for fuzzing and for hostile-file tests: it drives the filter through the entry table
-// over an in-memory file, in the three host modes of `wpgconv trace` and a fourth that goes back to
-// points it passed, and instead of printing the calls it counts them and folds them into a hash. Two runs that make the same calls with the same
-// arguments and payloads give the same hash, so the hash stands in for a trace that is too large to
-// print.
+// A lean host for fuzzing and for hostile-file tests: it reads an in-memory file through the read
+// loop of our hosts (host/read_loop.h), in the three break policies of `wpgconv trace` and a fourth
+// that goes back to points it passed, and instead of printing the calls it counts them and folds
+// them into a hash. Two runs that make the same calls with the same arguments and payloads give the
+// same hash, so the hash stands in for a trace that is too large to print.
 //
-// The host bounds its own work: once a budget is spent it answers 1 to every break and stops
-// calling VwStreamRead. A read call then ends at the next break (after one object or one scan
-// line), so every input ends in bounded time unless the filter itself fails to come back. The
-// budget is in units of work the host can see: an output call is one unit; a VOBJ_TEXT is worth
-// kTextUnits, since a record 24 may read up to 32767 characters (and go back) for a text that
-// shows at most 506 of them; a resume swap is worth kSwapUnits (a new Proc, an open and a section
-// scan). Scan-line bytes and vector payload bytes have budgets of their own.
+// The host bounds its own work: once a budget is spent it asks the loop to stop, which answers 1 to
+// every break and makes no further read call. A read call then ends at the next break (after one
+// object or one scan line), so every input ends in bounded time unless the filter itself fails to
+// come back. The budget is in units of work the host can see: an output call is one unit; a
+// VOBJ_TEXT is worth kTextUnits, since a record 24 may read up to 32767 characters (and go back)
+// for a text that shows at most 506 of them; a resume swap is worth kSwapUnits (a new Proc, an open
+// and a section scan). Scan-line bytes and vector payload bytes have budgets of their own.
 //
 // Header-only, so that the fuzz targets and the tests can share it without a library of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <vector>
 
+#include "host/file_source.h"
 #include "host/memory_file.h"
-#include "host/stream.h"
+#include "host/read_loop.h"
 #include "vswpg/vswpg.h"
 
 namespace vswpgfuzz {
@@ -41,7 +43,7 @@ constexpr uint32_t kSwapUnits = 3000;
 
 struct Limits {
     uint64_t units = 200000;              // output calls, texts and swaps, weighted as above
-    uint32_t readCalls = 20000;           // VwStreamRead calls
+    uint32_t readCalls = 20000;           // VwStreamRead calls (the loop's read bound)
     uint64_t scanLineBytes = 1u << 20;    // bytes of delivered scan lines
     uint64_t payloadBytes = 512u << 10;   // bytes of vector payloads
 };
@@ -54,6 +56,7 @@ struct Settings {
 };
 
 struct Outcome {
+    vswpghost::ReadEnd end = vswpghost::ReadEnd::Ended;  // how the read loop ended
     int32_t openResult = 0;
     int32_t sectionResult = 0;
     int32_t lastReadResult = 0;
@@ -62,7 +65,7 @@ struct Outcome {
     uint64_t lineBytes = 0;       // bytes of one scan line of that header
     bool gaveUp = false;          // SO_GIVE_UP was called
     bool ended = false;           // the picture ended by itself (read -1, or bitmap break 2)
-    bool budgetSpent = false;     // the host stopped on its own budget
+    bool budgetSpent = false;     // the host stopped on its own budget or at its read-call bound
     bool hostError = false;       // a resume reopen failed, or no Proc/CharFile could be made
     uint32_t readCalls = 0;
     uint32_t outputCalls = 0;     // every output call the host received, swaps included
@@ -80,7 +83,9 @@ struct Outcome {
     uint32_t fileSeeks = 0;       // the most seek calls one file object received
     uint32_t objects[32] = {};    // SO_DRAW_OBJECT calls by code - 768 (VOBJ_...)
     uint32_t attributes[16] = {}; // SO_DRAW_ATTR calls by code - 256 (VATTR_...)
-    uint64_t hash = 0;            // of every call outside the resume swaps
+    uint64_t hash = 0;            // of every call outside the resume swaps, and of the results
+                                  // of open, section and every read, and the points saved and
+                                  // restored
 
     uint32_t Objects(int32_t code) const {
         return code >= 768 && code < 800 ? objects[code - 768] : 0;
@@ -112,16 +117,91 @@ namespace detail {
 constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 
-struct HostState {
-    Settings settings;
-    Outcome out;
-    bool muted = false;  // during a resume swap: count, but do not hash
-    bool exhausted = false;
-    uint8_t bitmapHeader[20] = {};
-    bool haveBitmapHeader = false;
+// Counts every call the read loop passes on and folds it into the hash; spends the budget.
+class Counter : public vswpghost::ReadListener {
+public:
+    explicit Counter(const Settings &settings) : limits_(settings.limits), rewinding_(settings.mode == Mode::Rewind) {
+        out.hash = kFnvOffset;
+    }
 
+    Outcome out;
+
+    void OnSectionKind(int32_t kind) override {
+        Call(SO_SECTION_KIND);
+        MixWord(kind);
+        out.sectionKind = kind;
+    }
+    void OnGiveUp(int32_t value) override {
+        Call(SO_GIVE_UP);
+        MixWord(value);
+        out.gaveUp = true;
+    }
+    void OnVectorHeader(const void *header) override {
+        Call(SO_VECTOR_HEADER);
+        Mix(header, sizeof(WpgVectorHeader));
+    }
+    void OnBitmapHeader(const void *header) override {
+        Call(SO_BITMAP_HEADER);
+        Mix(header, sizeof(WpgBitmapHeader));
+        WpgBitmapHeader h{};
+        std::memcpy(&h, header, sizeof h);
+        out.height = h.height;
+        out.lineBytes = (uint64_t{h.width} * h.bitsPerPixel + 7) / 8;
+    }
+    void OnPaletteBegin() override { Call(SO_PALETTE_BEGIN); }
+    void OnPaletteEnd() override { Call(SO_PALETTE_END); }
+    void OnPaletteEntry(int32_t red, int32_t green, int32_t blue) override {
+        Call(SO_PALETTE_ENTRY);
+        MixWord(red);
+        MixWord(green);
+        MixWord(blue);
+    }
+    void OnScanLine(const void *line, size_t bytes) override {
+        Call(SO_SCAN_LINE);
+        // Reading the whole line proves (under ASan) that the filter's buffer holds it.
+        Mix(line, bytes);
+        ++out.scanLines;
+        out.scanLineBytes += bytes;
+        // Small lines cost little to deliver but still count, so that a huge height of empty
+        // lines also spends the budget.
+        if (out.scanLineBytes + out.scanLines >= limits_.scanLineBytes) exhausted_ = true;
+    }
+    void OnDrawObject(int32_t code, int32_t size, const void *payload) override {
+        Draw(SO_DRAW_OBJECT, code, size, payload);
+    }
+    void OnDrawAttr(int32_t code, int32_t size, const void *payload) override {
+        Draw(SO_DRAW_ATTR, code, size, payload);
+    }
+    void OnBreak(int32_t code, int32_t answer) override {
+        Call(SO_BREAK);
+        MixWord(code);
+        MixWord(answer);
+        ++out.breaks;
+    }
+    void OnOtherRoutine(int id) override { Call(id); }
+    // A resume swap: counted and paid for, but not hashed.
+    void OnSwapCall(int) override {
+        ++out.outputCalls;
+        Spend(1);
+    }
+
+    void OnOpen(int32_t result) override { MixWord(result); }
+    void OnSection(int32_t result) override { MixWord(result); }
+    void OnRead(int32_t result, bool) override { MixWord(result); }
+    void OnSave(const SaveData &data) override {
+        ++out.saves;
+        Spend(kSwapUnits);
+        Mix(&data, sizeof data);
+    }
+    void OnRestore(const SaveData &data) override {
+        if (rewinding_) ++out.rewinds;
+        Mix(&data, sizeof data);
+    }
+
+    bool WantsStop() override { return exhausted_; }
+
+private:
     void Mix(const void *bytes, size_t size) {
-        if (muted) return;
         const auto *p = static_cast<const uint8_t *>(bytes);
         uint64_t h = out.hash;
         for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * kFnvPrime;
@@ -131,7 +211,7 @@ struct HostState {
 
     void Spend(uint64_t units) {
         out.units += units;
-        if (out.units >= settings.limits.units) exhausted = true;
+        if (out.units >= limits_.units) exhausted_ = true;
     }
 
     void Call(int id) {
@@ -140,265 +220,91 @@ struct HostState {
         MixWord(id);
     }
 
-    // Bytes of one scan line of the picture the bitmap header announced.
-    uint64_t LineBytes() const {
-        if (!haveBitmapHeader) return 0;
-        uint16_t width = 0;
-        uint16_t bits = 0;
-        std::memcpy(&width, bitmapHeader + 4, 2);
-        std::memcpy(&bits, bitmapHeader + 12, 2);
-        return (uint64_t{width} * bits + 7) / 8;
+    void Draw(int id, int32_t code, int32_t size, const void *payload) {
+        Call(id);
+        MixWord(code);
+        MixWord(size);
+        if (size > 0 && payload != nullptr) Mix(payload, static_cast<size_t>(size));
+        ++out.drawCalls;
+        if (id == SO_DRAW_OBJECT && code >= 768 && code < 800) ++out.objects[code - 768];
+        if (id == SO_DRAW_ATTR && code >= 256 && code < 272) ++out.attributes[code - 256];
+        if (size > 0) out.payloadBytes += static_cast<uint64_t>(size);
+        // Each payload byte stands for about one byte the filter read: a budget on them bounds
+        // the reading of huge point lists and texts.
+        if (out.payloadBytes >= limits_.payloadBytes) exhausted_ = true;
+        if (size > out.largestPayload) out.largestPayload = size;
+        if (id != SO_DRAW_OBJECT || code != VOBJ_TEXT) return;
+        Spend(kTextUnits - 1);
+        if (size >= 8 && payload != nullptr) {
+            int16_t count = 0;
+            std::memcpy(&count, static_cast<const uint8_t *>(payload) + 6, 2);
+            if (count > 0 && static_cast<uint32_t>(count) > out.largestTextCount)
+                out.largestTextCount = static_cast<uint32_t>(count);
+        }
     }
 
-    int32_t Answer() const {
-        if (exhausted) return 1;
-        return settings.mode == Mode::Default ? 0 : 1;
-    }
+    Limits limits_;
+    bool rewinding_;
+    bool exhausted_ = false;
 };
 
-inline HostState *From(uint32_t user1, uint32_t user2) {
-    return vswpghost::JoinPointer<HostState>(user1, user2);
-}
-
-inline int32_t OnBreak(int32_t code, int32_t zero, uint32_t u1, uint32_t u2) {
-    HostState *s = From(u1, u2);
-    s->Call(SO_BREAK);
-    const int32_t answer = s->Answer();
-    s->MixWord(code);
-    s->MixWord(zero);
-    s->MixWord(answer);
-    if (!s->muted) {
-        ++s->out.breaks;
-        if (code == SO_BREAK_END && s->out.sectionKind == SO_SECTION_BITMAP) s->out.ended = true;
-    }
-    return answer;
-}
-
-inline int32_t OnSectionKind(int32_t kind, uint32_t u1, uint32_t u2) {
-    HostState *s = From(u1, u2);
-    s->Call(SO_SECTION_KIND);
-    s->MixWord(kind);
-    if (!s->muted) s->out.sectionKind = kind;
-    return 0;
-}
-
-inline int32_t OnGiveUp(int32_t value, uint32_t u1, uint32_t u2) {
-    HostState *s = From(u1, u2);
-    s->Call(SO_GIVE_UP);
-    s->MixWord(value);
-    if (!s->muted) s->out.gaveUp = true;
-    return 0;
-}
-
-inline int32_t OnVectorHeader(const void *data, uint32_t u1, uint32_t u2) {
-    HostState *s = From(u1, u2);
-    s->Call(SO_VECTOR_HEADER);
-    s->Mix(data, sizeof(WpgVectorHeader));
-    return 0;
-}
-
-inline int32_t OnBitmapHeader(const void *data, uint32_t u1, uint32_t u2) {
-    HostState *s = From(u1, u2);
-    s->Call(SO_BITMAP_HEADER);
-    s->Mix(data, sizeof(WpgBitmapHeader));
-    std::memcpy(s->bitmapHeader, data, sizeof s->bitmapHeader);
-    s->haveBitmapHeader = true;
-    if (!s->muted) {
-        std::memcpy(&s->out.height, s->bitmapHeader + 6, 2);
-        s->out.lineBytes = s->LineBytes();
-    }
-    return 0;
-}
-
-inline int32_t OnScanLine(const void *data, uint32_t u1, uint32_t u2) {
-    HostState *s = From(u1, u2);
-    s->Call(SO_SCAN_LINE);
-    const uint64_t n = s->LineBytes();
-    // Reading the whole line proves (under ASan) that the filter's buffer holds it.
-    s->Mix(data, static_cast<size_t>(n));
-    if (!s->muted) {
-        ++s->out.scanLines;
-        s->out.scanLineBytes += n;
-    }
-    // Small lines cost little to deliver but still count, so that a huge height of empty lines
-    // also spends the budget.
-    if (s->out.scanLineBytes + s->out.scanLines >= s->settings.limits.scanLineBytes)
-        s->exhausted = true;
-    return 0;
-}
-
-inline int32_t OnPaletteBegin(uint32_t u1, uint32_t u2) {
-    From(u1, u2)->Call(SO_PALETTE_BEGIN);
-    return 0;
-}
-
-inline int32_t OnPaletteEnd(uint32_t u1, uint32_t u2) {
-    From(u1, u2)->Call(SO_PALETTE_END);
-    return 0;
-}
-
-inline int32_t OnPaletteEntry(int32_t r, int32_t g, int32_t b, uint32_t u1, uint32_t u2) {
-    HostState *s = From(u1, u2);
-    s->Call(SO_PALETTE_ENTRY);
-    s->MixWord(r);
-    s->MixWord(g);
-    s->MixWord(b);
-    return 0;
-}
-
-inline void OnDraw(HostState *s, int id, int32_t code, int32_t size, const void *payload) {
-    s->Call(id);
-    s->MixWord(code);
-    s->MixWord(size);
-    if (size > 0 && payload != nullptr) s->Mix(payload, static_cast<size_t>(size));
-    if (s->muted) return;
-    ++s->out.drawCalls;
-    if (id == SO_DRAW_OBJECT && code >= 768 && code < 800) ++s->out.objects[code - 768];
-    if (id == SO_DRAW_ATTR && code >= 256 && code < 272) ++s->out.attributes[code - 256];
-    if (size > 0) s->out.payloadBytes += static_cast<uint64_t>(size);
-    // Each payload byte stands for about one byte the filter read: a budget on them bounds the
-    // reading of huge point lists and texts.
-    if (s->out.payloadBytes >= s->settings.limits.payloadBytes) s->exhausted = true;
-    if (size > s->out.largestPayload) s->out.largestPayload = size;
-    if (id == SO_DRAW_OBJECT && code == VOBJ_TEXT) s->Spend(kTextUnits - 1);
-    if (id == SO_DRAW_OBJECT && code == VOBJ_TEXT && size >= 8 && payload != nullptr) {
-        int16_t count = 0;
-        std::memcpy(&count, static_cast<const uint8_t *>(payload) + 6, 2);
-        if (count > 0 && static_cast<uint32_t>(count) > s->out.largestTextCount)
-            s->out.largestTextCount = static_cast<uint32_t>(count);
-    }
-}
-
-inline int32_t OnDrawObject(int32_t code, int32_t size, const void *payload, uint32_t u1,
-                            uint32_t u2) {
-    OnDraw(From(u1, u2), SO_DRAW_OBJECT, code, size, payload);
-    return 0;
-}
-
-inline int32_t OnDrawAttr(int32_t code, int32_t size, const void *payload, uint32_t u1,
-                          uint32_t u2) {
-    OnDraw(From(u1, u2), SO_DRAW_ATTR, code, size, payload);
-    return 0;
-}
-
-template <typename Fn>
-SoRtn Slot(Fn fn) {
-    return reinterpret_cast<SoRtn>(fn);
-}
-
-inline void Install(vswpghost::Stream &stream, HostState *state) {
-    stream.SetRoutine(SO_BREAK, Slot(&OnBreak));
-    stream.SetRoutine(SO_SECTION_KIND, Slot(&OnSectionKind));
-    stream.SetRoutine(SO_GIVE_UP, Slot(&OnGiveUp));
-    stream.SetRoutine(SO_BITMAP_HEADER, Slot(&OnBitmapHeader));
-    stream.SetRoutine(SO_PALETTE_BEGIN, Slot(&OnPaletteBegin));
-    stream.SetRoutine(SO_PALETTE_ENTRY, Slot(&OnPaletteEntry));
-    stream.SetRoutine(SO_PALETTE_END, Slot(&OnPaletteEnd));
-    stream.SetRoutine(SO_SCAN_LINE, Slot(&OnScanLine));
-    stream.SetRoutine(SO_VECTOR_HEADER, Slot(&OnVectorHeader));
-    stream.SetRoutine(SO_DRAW_OBJECT, Slot(&OnDrawObject));
-    stream.SetRoutine(SO_DRAW_ATTR, Slot(&OnDrawAttr));
-    stream.SetUserPointer(state);
-}
-
-// One stream over its own file object: the first one, or the one of a resume swap.
-struct Session {
-    std::unique_ptr<vswpghost::MemoryFile> file;
-    std::unique_ptr<vswpghost::Stream> stream;
-
-    void Count(Outcome &out) const {
-        if (!file) return;
-        if (file->readCalls() > out.fileReads) out.fileReads = file->readCalls();
-        if (file->seekCalls() > out.fileSeeks) out.fileSeeks = file->seekCalls();
-    }
-};
-
-inline bool BeginSession(Session &session, const VwRtns &rtns, const std::vector<uint8_t> &bytes,
-                         HostState *state) {
-    session.file = std::make_unique<vswpghost::MemoryFile>(bytes, state->settings.faults);
-    session.stream = std::make_unique<vswpghost::Stream>(rtns);
-    if (!session.stream->Begin(session.file->block())) return false;
-    Install(*session.stream, state);
-    return true;
+inline vswpghost::BreakPolicy PolicyOf(Mode mode) {
+    constexpr vswpghost::BreakPolicy kPolicies[] = {vswpghost::BreakPolicy::Continue, vswpghost::BreakPolicy::Stop,
+                                                    vswpghost::BreakPolicy::Resume, vswpghost::BreakPolicy::Rewind};
+    return kPolicies[static_cast<int>(mode)];
 }
 
 }  // namespace detail
 
-// Reads one picture. Settings::fileType is passed to VwStreamOpen unchanged.
-inline Outcome Drive(const VwRtns &rtns, const std::vector<uint8_t> &bytes,
-                     const Settings &settings) {
-    detail::HostState state;
-    state.settings = settings;
-    state.out.hash = detail::kFnvOffset;
-
-    detail::Session session;
-    const auto finish = [&]() {
-        if (session.stream) session.stream->End();
-        session.Count(state.out);
-        return state.out;
-    };
-    if (!detail::BeginSession(session, rtns, bytes, &state)) {
-        state.out.hostError = true;
-        return finish();
+// Each Open is a fresh MemoryFile over the same bytes (which must outlive the source) with the same
+// faults. It remembers the most read and seek calls one of its file objects received.
+class FaultySource : public vswpghost::FileSource {
+public:
+    FaultySource(const std::vector<uint8_t> &bytes, const vswpghost::MemoryFaults &faults)
+        : bytes_(bytes), faults_(faults) {}
+    BlockFile *Open() override { return (new vswpghost::MemoryFile(bytes_, faults_))->block(); }
+    void Release(BlockFile *file) override {
+        const vswpghost::MemoryFile *memory = vswpghost::MemoryFile::From(file);
+        if (memory == nullptr) return;
+        mostReads_ = std::max(mostReads_, memory->readCalls());
+        mostSeeks_ = std::max(mostSeeks_, memory->seekCalls());
+        delete memory;
     }
-    state.out.openResult = session.stream->Open(settings.fileType);
-    state.MixWord(state.out.openResult);
-    if (state.out.openResult < 0) return finish();
-    state.out.sectionResult = session.stream->Section();
-    state.MixWord(state.out.sectionResult);
-    if (state.out.sectionResult < 0 || state.out.gaveUp) return finish();
+    std::optional<uint64_t> Size() override { return bytes_.size(); }
 
-    const bool bitmap = state.out.sectionKind == SO_SECTION_BITMAP;
-    std::vector<SaveData> marks;  // Rewind: the point after the section and after each read call
-    if (settings.mode == Mode::Rewind) marks.push_back(session.stream->Save());
-    for (;;) {
-        if (state.exhausted || state.out.readCalls >= settings.limits.readCalls) {
-            state.out.budgetSpent = true;
-            break;
-        }
-        ++state.out.readCalls;
-        const int32_t result = session.stream->Read();
-        state.out.lastReadResult = result;
-        state.MixWord(result);
-        if (!bitmap && result == -1) state.out.ended = true;
-        if (state.out.ended) break;
-        if (state.exhausted) continue;
-        if (settings.mode == Mode::Rewind) {
-            // Going back at most half-way each time at most doubles the reading.
-            marks.push_back(session.stream->Save());
-            const uint32_t n = state.out.readCalls;
-            if (n >= 2 && (n & (n - 1)) == 0) {
-                const SaveData &back = marks[n / 2 - 1];
-                session.stream->Restore(back);
-                state.Mix(&back, sizeof back);
-                ++state.out.rewinds;
-            }
-            continue;
-        }
-        if (settings.mode != Mode::Resume) continue;
+    uint32_t mostReads() const { return mostReads_; }
+    uint32_t mostSeeks() const { return mostSeeks_; }
 
-        // Save, move to a fresh Proc on a fresh file object, and restore there.
-        const SaveData saved = session.stream->Save();
-        ++state.out.saves;
-        state.Spend(kSwapUnits);
-        state.Mix(&saved, sizeof saved);
-        session.stream->End();
-        session.Count(state.out);
-        detail::Session fresh;
-        state.muted = true;
-        const bool begun = detail::BeginSession(fresh, rtns, bytes, &state);
-        const bool reopened = begun && fresh.stream->Open(settings.fileType) >= 0 &&
-                              fresh.stream->Section() >= 0;
-        state.muted = false;
-        session = std::move(fresh);
-        if (!reopened) {
-            state.out.hostError = true;
-            break;
-        }
-        session.stream->Restore(saved);
-        state.Mix(&saved, sizeof saved);
-    }
-    return finish();
+private:
+    const std::vector<uint8_t> &bytes_;
+    vswpghost::MemoryFaults faults_;
+    uint32_t mostReads_ = 0;
+    uint32_t mostSeeks_ = 0;
+};
+
+// Reads one picture through the host's read loop. Settings::fileType is passed to VwStreamOpen
+// unchanged.
+inline Outcome Drive(const VwRtns &rtns, const std::vector<uint8_t> &bytes, const Settings &settings) {
+    detail::Counter counter(settings);
+    FaultySource source(bytes, settings.faults);
+    vswpghost::ReadOptions options;
+    options.fileType = settings.fileType;
+    options.policy = detail::PolicyOf(settings.mode);
+    options.maxReadCalls = settings.limits.readCalls;
+    const vswpghost::ReadOutcome read = vswpghost::ReadPicture(rtns, source, options, counter);
+
+    Outcome out = counter.out;
+    out.end = read.end;
+    out.openResult = read.openResult;
+    out.sectionResult = read.sectionResult;
+    out.lastReadResult = read.lastRead;
+    out.ended = read.end == vswpghost::ReadEnd::Ended;
+    out.budgetSpent = read.end == vswpghost::ReadEnd::Stopped || read.end == vswpghost::ReadEnd::ReadLimit;
+    out.hostError = read.end == vswpghost::ReadEnd::HostError;
+    out.readCalls = static_cast<uint32_t>(read.readCalls);
+    out.fileReads = source.mostReads();
+    out.fileSeeks = source.mostSeeks();
+    return out;
 }
 
 // The settings a fuzz input carries in its last byte (and, with a fault, the byte before it), as

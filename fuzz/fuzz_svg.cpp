@@ -14,29 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/counting_host.h"
-#include "host/file_source.h"
 #include "convert/convert.h"
-#include "host/memory_file.h"
+#include "fuzz/counting_host.h"
 #include "reader/palette.h"
 
 #include "fuzz/fuzz_options.h"
 
 namespace {
-
-// Each open is a fresh MemoryFile over the input, with the input's fault.
-class FaultySource : public vswpghost::FileSource {
-public:
-    FaultySource(const std::vector<uint8_t> &bytes, const vswpghost::MemoryFaults &faults)
-        : bytes_(bytes), faults_(faults) {}
-    BlockFile *Open() override { return (new vswpghost::MemoryFile(bytes_, faults_))->block(); }
-    void Release(BlockFile *file) override { delete vswpghost::MemoryFile::From(file); }
-    std::optional<uint64_t> Size() override { return bytes_.size(); }
-
-private:
-    const std::vector<uint8_t> &bytes_;
-    vswpghost::MemoryFaults faults_;
-};
 
 // Tighter than the converter's own bound, so that every input stays well under a second and
 // 256 MiB with the sanitizers on; it is reached the same way, and the same code reports it.
@@ -87,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vswpgfuzz::Settings settings;
     const size_t fileSize = vswpgfuzz::SettingsFromTail(data, size, settings);
     const std::vector<uint8_t> file(data, data + fileSize);
-    FaultySource source(file, settings.faults);
+    vswpgfuzz::FaultySource source(file, settings.faults);
 
     // The first two pages, through the converter's own path: streaming, bounds and all.
     for (size_t page = 1; page <= 2; ++page) {

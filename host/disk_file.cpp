@@ -3,6 +3,7 @@
 #include "host/disk_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -157,9 +158,17 @@ BlockFile *OpenDiskFile(const std::string &path, int *error) {
     }
     // A folder opens but cannot be read as a file: say so now.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(fd);
         if (error != nullptr) *error = EISDIR;
+        return nullptr;
+    }
+    // The position is a 32-bit word: beyond 4 GiB it would wrap round and the filter read the
+    // start again, for ever.
+    if (known && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
+        ::close(fd);
+        if (error != nullptr) *error = EFBIG;
         return nullptr;
     }
     return (new DiskFile(fd, path))->block();

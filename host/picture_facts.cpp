@@ -244,17 +244,10 @@ std::string FactsJson(const std::string &path, int32_t type, const PictureFacts 
     return out;
 }
 
-
 ReadOutcome GatherFacts(const VwRtns &rtns, FileSource &source, int32_t fileType, PictureFacts &facts) {
     facts = PictureFacts();
     Counter counter(facts);
-    ReadOptions options;
-    options.fileType = fileType;
-    options.policy = BreakPolicy::Stop;
-    options.trackEnd = true;
-    options.asOneCall = true;
-    options.maxReadCalls = ReadCallBound(source.Size().value_or(0));
-    const ReadOutcome outcome = ReadPicture(rtns, source, options, counter);
+    const ReadOutcome outcome = ReadPicture(rtns, source, ShowingOptions(fileType, source), counter);
     if (outcome.truncated) {
         facts.truncated = TruncationWarning(outcome);
         if (outcome.sectionKind == SO_SECTION_BITMAP) facts.scanLines = outcome.linesFromFile;

@@ -40,6 +40,13 @@ struct LoopState {
     bool objectSinceEndBeforeLastTwo = false;
     bool endRecordSeenBeforeLastTwo = false;
 
+    // Forgets what one reading of the picture learnt, to read it again.
+    void ReadAgain() {
+        bitmapEnded = false;
+        objectSinceEnd = endRecordSeen = false;
+        objectSinceEndBeforeLastTwo = endRecordSeenBeforeLastTwo = false;
+    }
+
     bool Stopping() {
         if (!stopped && listener.WantsStop()) stopped = true;
         return stopped;
@@ -187,6 +194,7 @@ SoRtn RoutineFor(int id) {
 void Install(Stream &stream, LoopState &state) {
     for (int id = SO_FIRST_ID; id <= SO_LAST_ID; ++id) stream.SetRoutine(id, RoutineFor(id));
     stream.SetUserPointer(&state);
+    state.listener.OnStream(stream.proc(), stream.file());
 }
 
 // Makes the loop of this thread known to the routines without user words, for one reading.
@@ -211,6 +219,16 @@ std::string WithThousands(uint64_t value) {
 
 uint64_t ReadCallBound(uint64_t fileBytes) { return std::max(kMinReadCallBound, fileBytes); }
 
+ReadOptions ShowingOptions(int32_t fileType, FileSource &source) {
+    ReadOptions options;
+    options.fileType = fileType;
+    options.policy = BreakPolicy::Stop;
+    options.trackEnd = true;
+    options.asOneCall = true;
+    options.maxReadCalls = ReadCallBound(source.Size().value_or(0));
+    return options;
+}
+
 int32_t DetectFileType(const uint8_t *bytes, size_t size) {
     static constexpr uint8_t kMagic[4] = {0xFF, 0x57, 0x50, 0x43};
     if (size >= 4 && std::memcmp(bytes, kMagic, 4) == 0) return VW_TYPE_WPG;
@@ -230,7 +248,24 @@ std::string OpenRefusal(int32_t result, int32_t fileType) {
     }
 }
 
+// Plain words for a file in which the filter finds no picture, or whose protection word it reads
+// from beyond the end of a short file: empty when the filter's own reason should stand.
+std::string NotAPicture(const ReadOutcome &outcome) {
+    // The signature, the data offset, two type bytes, the version and the protection word.
+    constexpr uint64_t kHeaderBytes = 16;
+    if (outcome.fileBytes && *outcome.fileBytes < kHeaderBytes)
+        return "too short to be a WPG picture (" + std::to_string(*outcome.fileBytes) +
+               (*outcome.fileBytes == 1 ? " byte)" : " bytes)");
+    if (outcome.end != ReadEnd::Refused && !outcome.wpgHeader) return "not a WPG picture";
+    return {};
+}
+
 std::string ReadFailure(const ReadOutcome &outcome) {
+    const std::string plain = outcome.end == ReadEnd::NoPicture || outcome.end == ReadEnd::GaveUp ||
+                                      (outcome.end == ReadEnd::Refused && outcome.openResult == VW_ERR_PROTECTED)
+                                  ? NotAPicture(outcome)
+                                  : std::string();
+    if (!plain.empty()) return plain;
     switch (outcome.end) {
     case ReadEnd::Ended: return {};
     case ReadEnd::Refused: return OpenRefusal(outcome.openResult, outcome.fileType);
@@ -272,6 +307,16 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
     const auto finish = [&](ReadEnd end) {
         out.end = end;
         out.sectionKind = state.sectionKind;
+        if (end == ReadEnd::Refused || end == ReadEnd::NoPicture || end == ReadEnd::GaveUp) {
+            // Only a file that holds no picture is looked at once more, from a file object of its own.
+            out.fileBytes = source.Size();
+            if (BlockFile *probe = source.Open()) {
+                uint8_t head[4] = {};
+                uint32_t got = 0;
+                if (probe->read(probe, head, sizeof head, &got) == 0) out.wpgHeader = DetectFileType(head, got) == VW_TYPE_WPG;
+                source.Release(probe);
+            }
+        }
         if (end != ReadEnd::Ended && end != ReadEnd::Refused && end != ReadEnd::NoPicture && end != ReadEnd::GaveUp) {
             // A silent clean-up: the listener heard the end already.
             state.swapping = true;
@@ -310,7 +355,8 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
         out.linesAnnounced = height;
     }
     std::vector<SaveData> marks;  // Rewind: the point after the section and after each read call
-    if (options.policy == BreakPolicy::Rewind) marks.push_back(stream.Save());
+    const SaveData start = options.policy == BreakPolicy::Rewind || options.mayReadAgain ? stream.Save() : SaveData{};
+    if (options.policy == BreakPolicy::Rewind) marks.push_back(start);
     for (;;) {
         if (state.Stopping()) return finish(ReadEnd::Stopped);
         if (out.readCalls >= options.maxReadCalls) return finish(ReadEnd::ReadLimit);
@@ -341,7 +387,15 @@ ReadOutcome ReadPicture(const VwRtns &rtns, FileSource &source, const ReadOption
         if (over) {
             if (!bitmap && tracking)
                 out.truncated = out.truncated || state.objectSinceEndBeforeLastTwo || !state.endRecordSeenBeforeLastTwo;
-            break;
+            if (!options.mayReadAgain || !listener.ReadAgain()) break;
+            stream.Restore(start);
+            listener.OnRestore(start);
+            state.ReadAgain();
+            out.readCalls = 0;
+            out.truncated = out.objectBeyondEnd = false;
+            out.linesFromFile = 0;
+            marks.resize(std::min<size_t>(marks.size(), 1));
+            continue;
         }
         if (state.Stopping()) continue;
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/file_source.h"
@@ -48,7 +49,16 @@ struct ReadOptions {
     bool asOneCall = false;
     // trackEnd: called now and then with the share of the file read (0 to 1).
     std::function<void(double)> progress;
+    // Save the point after the section, and when the picture is over ask ReadListener::ReadAgain
+    // whether to read it once more from there, on the same stream. A benchmark reads one picture
+    // many times over one open stream, so that it measures the reading alone.
+    bool mayReadAgain = false;
 };
+
+// How a host of ours reads a picture it shows (info, the converter): one object or scan line per
+// read call, the end of the data tracked, the calls passed on as one read call would make them,
+// and the bound for the file's size.
+ReadOptions ShowingOptions(int32_t fileType, FileSource &source);
 
 // How reading ended.
 enum class ReadEnd : uint8_t {
@@ -79,6 +89,9 @@ struct ReadOutcome {
     uint32_t linesAnnounced = 0; // bitmaps: the height of the bitmap header
     bool objectBeyondEnd = false;  // vector pictures: an object reached past the end of the data
     std::string hostError;       // what failed, for HostError
+    // Refused, NoPicture and GaveUp: what the words for such a file need to know of it.
+    std::optional<uint64_t> fileBytes;  // its size, when the source knows it
+    bool wpgHeader = false;             // it starts with the WPG signature FF 57 50 43
 };
 
 // One line, without a newline, for an outcome other than Ended: the words every host of ours
@@ -118,6 +131,9 @@ public:
     // Any output routine call during a resume swap (which is otherwise not heard).
     virtual void OnSwapCall(int id) { (void)id; }
 
+    // A stream was begun: the first one, and the one of each resume swap. For a listener that
+    // looks into the filter's state while it hears the calls (the tests of the readers).
+    virtual void OnStream(Proc *proc, CharFile *file) { (void)proc, (void)file; }
     virtual void OnOpen(int32_t result) { (void)result; }
     virtual void OnSection(int32_t result) { (void)result; }
     // After each read call. fromBeyondEnd (trackEnd only): what this call delivered was read,
@@ -126,6 +142,12 @@ public:
     virtual void OnSave(const SaveData &data) { (void)data; }
     virtual void OnRestore(const SaveData &data) { (void)data; }
     virtual void OnClose() {}
+
+    // mayReadAgain: asked when the picture is over (not when trackEnd ends a bitmap at the end of
+    // its data). True restores the point after the section (heard as OnRestore) and reads the
+    // picture again; the counts of the outcome (read calls, lines, truncation) are those of the
+    // last reading.
+    virtual bool ReadAgain() { return false; }
 
     // Asked at every break and before every read call: true ends reading (the loop answers 1 to
     // the breaks from then on and makes no further read call; the outcome is Stopped).

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "fake_stream.h"
+#include "host/file_source.h"
+#include "host/read_loop.h"
 #include "reader/palette.h"
 #include "reader/record_reader.h"
 #include "wpg_builder.h"
@@ -39,9 +41,16 @@ std::ostream &operator<<(std::ostream &os, const BreakState &s) {
               << s.position << "}";
 }
 
-// One stream of a bitmap picture, as a host drives it: open, section, then read calls. Records
-// every scan line (its bytes per line bytes), every break and the state at each break with
-// code 8.
+// Where the reader of proc stands.
+BreakState StateOf(Proc *proc, CharFile *chars) {
+    const SaveData &s = proc->save;
+    return {s.remainingLength, s.pendingRepeats, s.lineNumber, s.linePosition, WpgTell(chars, proc)};
+}
+
+// One stream of a bitmap picture driven call by call, for the tests that stop, save and restore at
+// points of their choosing (whole reads go through the hosts' read loop, below): open, section,
+// then read calls. Records every scan line (its bytes per line bytes), every break and the state at
+// each break with code 8.
 class BitmapHost {
 public:
     explicit BitmapHost(const Bytes &file) : file_(file) {
@@ -82,11 +91,7 @@ public:
         VwSetData(&data, proc_);
         VwStreamSeek(chars_, proc_);
     }
-    BreakState state() {
-        const SaveData &s = proc_->save;
-        return {s.remainingLength, s.pendingRepeats, s.lineNumber, s.linePosition,
-                WpgTell(chars_, proc_)};
-    }
+    BreakState state() { return StateOf(proc_, chars_); }
     Proc *proc() { return proc_; }
 
     // What SO_BREAK answers: by default 0, going on.
@@ -130,60 +135,66 @@ struct Picture {
     std::vector<std::string> lines;
     std::vector<std::string> events;
     std::vector<BreakState> states;
-    int calls = 0;
+    uint64_t calls = 0;
     bool ended = false;
 };
 
-constexpr int kReadLimit = 100000;
+// Hears a read through the hosts' read loop: every scan line, every break, the state at each
+// break with code 8 (taken from whichever Proc is reading), and that every read call returns 0.
+class PictureRecorder : public vswpghost::ReadListener {
+public:
+    Picture picture;
+    bool bitmap = false;
 
-Picture ReadOnce(const Bytes &file) {
-    BitmapHost host(file);
-    Picture p;
-    if (!host.open()) return p;
-    EXPECT_EQ(host.read(), 0);
-    p.lines = host.ownLines;
-    p.events = host.ownEvents;
-    p.states = host.ownStates;
-    p.calls = host.calls;
-    p.ended = host.ended;
-    return p;
+    void OnStream(Proc *proc, CharFile *file) override {
+        proc_ = proc;
+        chars_ = file;
+    }
+    void OnSectionKind(int32_t kind) override { bitmap = kind == SO_SECTION_BITMAP; }
+    void OnScanLine(const void *line, size_t bytes) override {
+        picture.lines.push_back(fakes::Hex(line, bytes));
+        picture.events.push_back("line");
+    }
+    void OnBreak(int32_t code, int32_t) override {
+        picture.events.push_back("break " + std::to_string(code));
+        if (code == SO_BREAK_SCAN_LINE) picture.states.push_back(StateOf(proc_, chars_));
+    }
+    void OnRead(int32_t result, bool) override { EXPECT_EQ(result, 0); }
+
+private:
+    Proc *proc_ = nullptr;
+    CharFile *chars_ = nullptr;
+};
+
+constexpr uint64_t kReadLimit = 100000;
+
+// The whole picture as a host reads it; empty unless it is a bitmap.
+Picture Read(const Bytes &file, vswpghost::BreakPolicy policy) {
+    static const VwRtns rtns = [] {
+        VwRtns t{};
+        VwGetRtns(&t, VW_LEVEL_DO_SPECIAL);
+        return t;
+    }();
+    vswpghost::MemorySource source(file);
+    vswpghost::ReadOptions options;
+    options.fileType = vswpghost::DetectFileType(file.data(), file.size());
+    options.policy = policy;
+    options.maxReadCalls = kReadLimit;
+    PictureRecorder recorder;
+    const vswpghost::ReadOutcome out = vswpghost::ReadPicture(rtns, source, options, recorder);
+    if (out.openResult != 0 || out.sectionResult != 0 || !recorder.bitmap) return {};
+    recorder.picture.calls = out.readCalls;
+    recorder.picture.ended = out.end == vswpghost::ReadEnd::Ended;
+    return std::move(recorder.picture);
 }
 
-// Answers 1 to every break, so that each read call delivers one line.
-Picture ReadWithStops(const Bytes &file) {
-    BitmapHost host(file);
-    Picture p;
-    if (!host.open()) return p;
-    host.answer = [](int32_t) { return 1; };
-    while (!host.ended && host.calls < kReadLimit) EXPECT_EQ(host.read(), 0);
-    p.lines = host.ownLines;
-    p.states = host.ownStates;
-    p.calls = host.calls;
-    p.ended = host.ended;
-    return p;
-}
-
+// In one read call.
+Picture ReadOnce(const Bytes &file) { return Read(file, vswpghost::BreakPolicy::Continue); }
+// Answering 1 to every break, so that each read call delivers one line.
+Picture ReadWithStops(const Bytes &file) { return Read(file, vswpghost::BreakPolicy::Stop); }
 // As ReadWithStops, but after every read call the point is saved and given back to a freshly
 // opened Proc, which makes the next call.
-Picture ReadWithResume(const Bytes &file) {
-    Picture p;
-    auto host = std::make_unique<BitmapHost>(file);
-    if (!host->open()) return p;
-    for (;;) {
-        host->lines = &p.lines;
-        host->states = &p.states;
-        host->answer = [](int32_t) { return 1; };
-        EXPECT_EQ(host->read(), 0);
-        ++p.calls;
-        if (host->ended || p.calls >= kReadLimit) break;
-        const SaveData saved = host->save();
-        host = std::make_unique<BitmapHost>(file);
-        EXPECT_TRUE(host->open());
-        host->restore(saved);
-    }
-    p.ended = host->ended;
-    return p;
-}
+Picture ReadWithResume(const Bytes &file) { return Read(file, vswpghost::BreakPolicy::Resume); }
 
 // Two Procs that have each read the whole picture before take turns: each point saved on one is
 // given back to the other, whose line buffer holds some other line.
@@ -238,7 +249,7 @@ TEST_F(BitmapReader, HeightThreeAllDecoded) {
     EXPECT_EQ(p.lines, (std::vector<std::string>{"01010101", "02020202", "03030303"}));
     EXPECT_EQ(p.events, (std::vector<std::string>{"line", "break 8", "line", "break 8", "line",
                                                   "break 2"}));
-    EXPECT_EQ(p.calls, 1);
+    EXPECT_EQ(p.calls, 1u);
 }
 
 TEST_F(BitmapReader, RepeatCopiesTheLineBefore) {

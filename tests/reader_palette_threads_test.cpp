@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "fake_stream.h"
+#include "host/trace_recorder.h"
 #include "reader/palette.h"
 #include "wpg_builder.h"
 
 namespace {
 
-using fakes::Bytes;
+using wpgtest::Bytes;
 using wpgtest::Body;
 using wpgtest::WpgBuilder;
 
@@ -51,24 +51,20 @@ std::vector<Bytes> Pictures() {
     return out;
 }
 
-// Reads a picture as a host does and returns every call it saw, and the results.
-std::vector<std::string> Trace(const Bytes &picture) {
-    fakes::Stream s(picture);
-    std::vector<std::string> &calls = s.recorder.calls;
-    const int32_t open = s.open();
-    calls.push_back("open " + std::to_string(open));
-    if (open != 0) return calls;
-    const int32_t section = s.section();
-    calls.push_back("section " + std::to_string(section));
-    if (section != 0) return calls;
-    const bool bitmap = s.proc->bitmapSectionFlag != 0;
-    for (int i = 0; i < 100; ++i) {
-        const int32_t result = s.read();
-        calls.push_back("read " + std::to_string(result));
-        if (!bitmap && result == -1) break;
-        if (bitmap && !s.recorder.with("SO_BREAK 2").empty()) break;
-    }
-    return calls;
+// Reads a picture as `wpgconv trace` does and returns its trace: every call, and the results.
+std::string Trace(const Bytes &picture) {
+    static const VwRtns rtns = [] {
+        VwRtns t{};
+        VwGetRtns(&t, VW_LEVEL_DO_SPECIAL);
+        return t;
+    }();
+    return vswpghost::TraceBytes(rtns, picture, {});
+}
+
+size_t Count(const std::string &text, const std::string &word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
 }
 
 TEST(PaletteThreads, ConcurrentStreamsGetTheTracesTheyGetAlone) {
@@ -76,9 +72,9 @@ TEST(PaletteThreads, ConcurrentStreamsGetTheTracesTheyGetAlone) {
     const std::vector<Bytes> pictures = Pictures();
     // Once every map has been applied, no later read changes the palette.
     for (const Bytes &p : pictures) Trace(p);
-    std::vector<std::vector<std::string>> alone;
+    std::vector<std::string> alone;
     for (const Bytes &p : pictures) alone.push_back(Trace(p));
-    ASSERT_GT(alone[0].size(), 256u) << "the palette is sent";
+    ASSERT_EQ(Count(alone[0], "SO_PALETTE_ENTRY "), 256u) << "the palette is sent";
 
     constexpr int kThreads = 4;
     constexpr int kRounds = 25;

@@ -1,7 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +24,9 @@ std::string Slurp(const char *path) {
 
 }  // namespace
 
-ProgramResult RunProgram(const std::vector<std::string> &argv) {
+ProgramResult RunProgram(const std::vector<std::string> &argv) { return RunProgram(argv, RunOptions()); }
+
+ProgramResult RunProgram(const std::vector<std::string> &argv, const RunOptions &options) {
     ProgramResult r;
     if (argv.empty()) return r;
     // Output goes to files, not pipes: a long trace cannot fill a pipe nobody is reading.
@@ -33,22 +35,33 @@ ProgramResult RunProgram(const std::vector<std::string> &argv) {
     const int outFd = mkstemp(outName);
     const int errFd = mkstemp(errName);
     if (outFd < 0 || errFd < 0) return r;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     std::vector<std::string> args = argv;
     std::vector<char *> pointers;
     for (std::string &a : args) pointers.push_back(a.data());
     pointers.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
+    // Everything the child needs is prepared before the fork: after it, only system calls.
+    const int inFd = options.stdinPath.empty() ? -1 : open(options.stdinPath.c_str(), O_RDONLY);
+    const int toFd = options.stdoutPath.empty() ? outFd : open(options.stdoutPath.c_str(), O_WRONLY);
+    const pid_t pid = (options.stdinPath.empty() || inFd >= 0) && toFd >= 0 ? fork() : -1;
+    if (pid == 0) {
+        if (inFd >= 0) dup2(inFd, 0);
+        dup2(toFd, 1);
+        dup2(errFd, 2);
+        if (options.addressSpace != 0) {
+            const struct rlimit limit = {options.addressSpace, options.addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execve(args[0].c_str(), pointers.data(), environ);
+        _exit(127);
+    }
+    if (pid > 0) {
         int wstatus = 0;
         while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
         }
         r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     }
-    posix_spawn_file_actions_destroy(&actions);
+    if (inFd >= 0) close(inFd);
+    if (toFd >= 0 && toFd != outFd) close(toFd);
     close(outFd);
     close(errFd);
     r.out = Slurp(outName);

@@ -1,6 +1,7 @@
 // Runs a program (no shell) and collects its exit status, standard output and standard error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,15 @@ struct ProgramResult {
     std::string err;
 };
 
+// Where the program's standard streams go and what bounds it runs under.
+struct RunOptions {
+    std::string stdinPath;    // empty: the test's own standard input
+    std::string stdoutPath;   // empty: collected into ProgramResult::out
+    uint64_t addressSpace = 0;  // RLIMIT_AS in bytes; 0: unchanged
+};
+
 // argv[0] is the program's path.
 ProgramResult RunProgram(const std::vector<std::string> &argv);
+ProgramResult RunProgram(const std::vector<std::string> &argv, const RunOptions &options);
 
 }  // namespace wpgtest

@@ -49,12 +49,14 @@ expect "notes.txt" wpgconv convert house.wpg n
 expect "SUN.WPG house.wpg pictures with space.wpg" wpgconv convert -o pictures house.wpg ""
 expect "pictures" wpgconv convert -o ""
 
-# Every option a command's help names is offered for that command.
-for command in convert info trace; do
+# Every option a command's help names is offered for that command; convert's batch form has a
+# help of its own.
+for help in "convert --help" "convert -o . --help" "info --help" "trace --help"; do
+    command=${help%% *}
     offered=" $(offers wpgconv "$command" -) "
-    for option in $("$wpgconv" "$command" --help | grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' | tr ',' ' '); do
+    for option in $("$wpgconv" $help | grep -oE '^  (-[a-z], )?--?[a-z][a-z-]*' | tr ',' ' '); do
         if [[ $offered != *" $option "* ]]; then
-            echo "completion: '$command $option' (in its help) is not offered"
+            echo "completion: '$command $option' (in '$help') is not offered"
             failures=$((failures + 1))
         fi
     done

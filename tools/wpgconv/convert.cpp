@@ -1,25 +1,16 @@
 // wpgconv convert: the main job, a WPG picture turned into SVG, PNG or PDF. The filter reads the
 // picture through its entry table; the host builds its picture model from the output routine
 // calls (host/picture.h) and a writer turns the model into the file.
-#include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "driver.h"
+#include "batch_command.h"
 #include "convert/cairo_writer.h"
 #include "convert/convert.h"
 #include "convert_file.h"
+#include "convert_options.h"
+#include "driver.h"
 #include "progress_bar.h"
-#include "host/disk_file.h"
 
 namespace wpgconv {
 
@@ -27,17 +18,25 @@ namespace {
 
 const char kHelp[] =
     "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
-    "                                [--type N]\n"
+    "                                [--type N] [--strict] [--max-output B] [--max-pixels N]\n"
+    "                                [--compression N]\n"
+    "       wpgconv convert -o DIR [options] FILE|FOLDER...  (many files: see 'wpgconv convert -o . --help')\n"
     "\n"
     "Reads the picture in FILE through the filter and writes it to OUT as SVG, PNG or PDF. The\n"
-    "format comes from OUT's extension (.svg, .png, .pdf) unless --format names it. OUT '-' writes\n"
-    "to standard output (with --format).\n"
+    "format comes from OUT's extension (.svg, .png, .pdf) unless --format names it. FILE '-' reads\n"
+    "standard input; OUT '-' writes to standard output (with --format).\n"
+    "\n"
+    "OUT appears only when the picture is complete: it is written into a temporary file beside it,\n"
+    "which then replaces it (keeping its permissions). A device, a FIFO or another file that is not\n"
+    "a regular one is written in place. OUT naming FILE itself is refused.\n"
     "\n"
     "Options:\n"
     "  --format F  svg, png or pdf\n"
     "  --scale S   size factor, above 0 and at most 100 (default 1): a vector picture at 96 pixels\n"
     "              an inch times S, a bitmap at S output pixels per bitmap pixel; PDF pages measure\n"
-    "              3/4 point per pixel, as at 96 pixels an inch\n"
+    "              3/4 point per pixel, as at 96 pixels an inch. A bitmap at a whole S repeats\n"
+    "              each pixel S x S times; at any other S it is resampled: by area averaging\n"
+    "              when reduced, to the nearest pixel when enlarged (pixels stay crisp)\n"
     "  --dpi N     the same as --scale N/96 (N from 1 to 9600)\n"
     "  --page N    write page N only; an end record in a vector picture closes a page, and what\n"
     "              follows it is the next page. Default: the first page (PDF: every page)\n"
@@ -46,6 +45,8 @@ const char kHelp[] =
     "              written with what the file holds, and a warning)\n"
     "  --max-output BYTES  the largest SVG or PDF written (default 4294967296)\n"
     "  --max-pixels N      the largest PNG raster, width x height (default 100000000)\n"
+    "  --compression N     PNG compression level, 0 (none) to 9 (smallest); the default, 4, is\n"
+    "              fast and near the smallest\n"
     "  -h, --help  show this help\n"
     "\n"
 #if VSWPG_HAVE_CAIRO
@@ -58,23 +59,15 @@ const char kHelp[] =
     "Bounds: pictures of any number of items and points are converted, drawn as they are read;\n"
     "the output is bounded (--max-output, --max-pixels), reading ends after a million read calls\n"
     "or one per byte of FILE, whichever is more, and a PNG's drawing is estimated before each\n"
-    "item and stops above some twenty seconds of work (SVG and PDF keep such a picture as\n"
-    "vectors). A PNG is at most 32767 pixels a side.\n"
+    "item and stops above three seconds of work plus a microsecond per byte of FILE and 50 ns\n"
+    "per pixel (SVG and PDF keep such a picture as vectors). A PNG of a vector picture is at\n"
+    "most 32767 pixels a side.\n"
     "\n"
-    "Exit status 0 on success; 1 when the file cannot be read as a picture or the output cannot be\n"
-    "written (one line on standard error says why; OUT is then not left behind); 2 for a usage\n"
-    "error.\n";
+    "Exit status 0 on success (also for a picture cut short, with a warning); 1 when the file cannot\n"
+    "be read as a picture or the output cannot be written (one line on standard error says why; OUT\n"
+    "is then not left behind); 2 for a usage error or OUT naming FILE.\n";
 
 using vswpgconv::Format;
-
-bool FormatFromName(std::string name, Format &format) {
-    for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "svg") format = Format::Svg;
-    else if (name == "png") format = Format::Png;
-    else if (name == "pdf") format = Format::Pdf;
-    else return false;
-    return true;
-}
 
 bool FormatFromPath(const std::string &path, Format &format) {
     const size_t dot = path.rfind('.');
@@ -83,24 +76,13 @@ bool FormatFromPath(const std::string &path, Format &format) {
     return FormatFromName(path.substr(dot + 1), format);
 }
 
-bool ParseNumber(const std::string &text, double &value) {
-    const char *first = text.data(), *last = first + text.size();
-    const auto [end, ec] = std::from_chars(first, last, value);
-    return !text.empty() && ec == std::errc() && end == last && std::isfinite(value);
-}
-
-bool ParseCount(const std::string &text, uint64_t &value) {
-    const char *first = text.data(), *last = first + text.size();
-    const auto [end, ec] = std::from_chars(first, last, value);
-    return !text.empty() && ec == std::errc() && end == last;
-}
-
 int Run(const std::vector<std::string> &args) {
+    if (IsBatch(args)) return RunBatch(args);
     ParsedArgs parsed;
     std::string error;
-    if (!ParseArgs(args, {{"--format", true}, {"--scale", true}, {"--dpi", true}, {"--page", true}, {"--type", true},
-                    {"--max-output", true}, {"--max-pixels", true}, {"--strict", false}},
-                   parsed, error))
+    std::vector<OptionSpec> specs = kConversionOptions;
+    specs.push_back({"--strict", false});
+    if (!ParseArgs(args, specs, parsed, error))
         return UsageError("convert", error);
     if (parsed.help) {
         std::fputs(kHelp, stdout);
@@ -128,57 +110,23 @@ int Run(const std::vector<std::string> &args) {
         return FileError(outPath, std::string(format == Format::Png ? "PNG" : "PDF") +
                                       " output is not available: this build has no Cairo (only SVG is)");
 
-    struct {
-        double scale = 1.0;
-        size_t page = 0;
-    } options;
-    if (parsed.has("--scale") && parsed.has("--dpi")) return UsageError("convert", "--scale and --dpi exclude each other");
-    if (parsed.has("--scale")) {
-        const std::string &text = parsed.values["--scale"];
-        if (!ParseNumber(text, options.scale) || !(options.scale > 0) || options.scale > 100)
-            return UsageError("convert", "--scale needs a number above 0 and at most 100, not '" + text + "'");
-    }
-    if (parsed.has("--dpi")) {
-        const std::string &text = parsed.values["--dpi"];
-        uint64_t dpi = 0;
-        if (!ParseCount(text, dpi) || dpi < 1 || dpi > 9600)
-            return UsageError("convert", "--dpi needs a whole number from 1 to 9600, not '" + text + "'");
-        options.scale = static_cast<double>(dpi) / 96.0;
-    }
-    if (parsed.has("--page")) {
-        const std::string &text = parsed.values["--page"];
-        uint64_t page = 0;
-        if (!ParseCount(text, page) || page < 1 || page > 1000000000)
-            return UsageError("convert", "--page needs a page number from 1, not '" + text + "'");
-        options.page = static_cast<size_t>(page);
-    }
-    int32_t forced = 0;
-    if (parsed.has("--type") && !ParseFileType(parsed.values["--type"], forced))
-        return UsageError("convert", "--type needs a 32-bit number, not '" + parsed.values["--type"] + "'");
+    vswpgconv::ConvertOptions convert;
+    if (!ParseConvertOptions(parsed, convert, error)) return UsageError("convert", error);
+    convert.format = format;
+    convert.strict = parsed.has("--strict");
 
-    int32_t type = 0;
-    if (!ProbeFile(path, type, error)) return FileError(path, error);
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
-
-    vswpgconv::ConvertOptions convert;
-    convert.format = format;
-    convert.scale = options.scale;
-    convert.page = options.page;
-    if (parsed.has("--type")) convert.fileType = forced;
-    convert.strict = parsed.has("--strict");
-    for (const auto &[name, field] : {std::pair{"--max-output", &convert.maxOutputBytes}, std::pair{"--max-pixels", &convert.maxPixels}}) {
-        if (!parsed.has(name)) continue;
-        const std::string &text = parsed.values[name];
-        if (!ParseCount(text, *field) || *field == 0)
-            return UsageError("convert", std::string(name) + " needs a whole number above 0, not '" + text + "'");
-    }
 
     ProgressBar bar("converting " + path);
     convert.progress = [&bar](double done) { bar.Update(done); };
     const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
     bar.Finish();
     if (format != vswpgconv::Format::Svg) vswpghost::ReleaseCairoCaches();
+    if (outcome.status == FileStatus::Usage) {
+        FileError(outcome.subject, outcome.message);
+        return kExitUsage;
+    }
     if (outcome.status == FileStatus::Failed) return FileError(outcome.subject, outcome.message);
     if (outcome.status == FileStatus::Partial)
         std::fprintf(stderr, "wpgconv: %s: warning: %s\n", outcome.subject.c_str(), outcome.message.c_str());

@@ -1,56 +1,45 @@
 #include "convert_file.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/disk_file.h"
+#include "input_file.h"
+#include "output_file.h"
 
 namespace wpgconv {
 
 FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std::string &outPath,
                         const vswpgconv::ConvertOptions &options) {
-    const bool toStdout = outPath == "-";
-    // The picture goes into a temporary file beside OUT, which replaces OUT only when complete.
-    int fd = STDOUT_FILENO;
-    std::string temporary;
-    if (!toStdout) {
-        const size_t slash = outPath.rfind('/');
-        temporary = (slash == std::string::npos ? std::string() : outPath.substr(0, slash + 1)) + ".wpgconv-XXXXXX";
-        fd = ::mkstemp(temporary.data());
-        if (fd < 0)
-            return {FileStatus::Failed, std::string("cannot create the file: ") + std::strerror(errno), outPath, 0};
-        ::fchmod(fd, 0644);
-    }
-    vswpghost::DiskSource source(inPath);
+    FileOutcome outcome;
+    auto fail = [&](FileStatus status, const std::string &subject, std::string message) {
+        outcome.status = status;
+        outcome.subject = subject;
+        outcome.message = std::move(message);
+        return outcome;
+    };
+    InputFile input;
+    std::string reason;
+    if (!input.Open(inPath, reason)) return fail(FileStatus::Failed, inPath, reason);
+    if (outPath == "-" ? input.IsSameAs(STDOUT_FILENO) : input.IsSameAs(outPath))
+        return fail(FileStatus::Usage, outPath, "is the input file itself: the picture would be overwritten");
+
+    OutputFile output;
+    if (!output.Open(outPath, reason)) return fail(FileStatus::Failed, outPath, reason);
     vswpgconv::ConvertResult result;
     {
-        vswpgconv::FdSink sink(fd);
-        result = vswpgconv::Convert(rtns, source, options, sink);
+        vswpgconv::FdSink sink(output.fd());
+        result = vswpgconv::Convert(rtns, input.source(), options, sink);
     }
-    if (!toStdout) {
-        if (::close(fd) != 0 && result.written()) {
-            result.status = vswpgconv::ConvertStatus::OutputFailed;
-            result.message = std::strerror(errno);
-            result.aboutOutput = true;
-        }
-        if (result.written() && ::rename(temporary.c_str(), outPath.c_str()) != 0) {
-            result.status = vswpgconv::ConvertStatus::OutputFailed;
-            result.message = std::strerror(errno);
-            result.aboutOutput = true;
-        }
-        if (!result.written()) ::unlink(temporary.c_str());
-    }
-    FileOutcome outcome;
     outcome.outputBytes = result.outputBytes;
+    if (!result.written()) {
+        output.Discard();
+        if (result.status == vswpgconv::ConvertStatus::OutputFailed)
+            return fail(FileStatus::Failed, outPath, "cannot write the file: " + result.message);
+        return fail(FileStatus::Failed, result.aboutOutput ? outPath : inPath, result.message);
+    }
+    if (!output.Commit(reason)) return fail(FileStatus::Failed, outPath, "cannot write the file: " + reason);
+    outcome.status = result.status == vswpgconv::ConvertStatus::Partial ? FileStatus::Partial : FileStatus::Ok;
+    outcome.subject = inPath;
     outcome.message = result.message;
-    outcome.subject = result.aboutOutput ? outPath : inPath;
-    outcome.status = result.status == vswpgconv::ConvertStatus::Ok        ? FileStatus::Ok
-                     : result.status == vswpgconv::ConvertStatus::Partial ? FileStatus::Partial
-                                                                          : FileStatus::Failed;
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 // One picture converted from a file into a file: the unit of work of `wpgconv convert FILE OUT` and
-// of each input of a batch. The output appears under its name only when it is complete.
+// of each input of a batch. The output appears under its name only when it is complete; nothing
+// else of the user's is ever removed or replaced (output_file.h).
 #pragma once
 
 #include <cstdint>
@@ -9,18 +10,24 @@
 
 namespace wpgconv {
 
-enum class FileStatus { Ok, Partial, Failed };
+enum class FileStatus {
+    Ok,
+    Partial,  // written, with a warning
+    Failed,
+    Usage,  // the request itself is wrong (OUT names the input): nothing was read or written
+};
 
 struct FileOutcome {
     FileStatus status = FileStatus::Ok;
-    // For Failed: the reason; for Partial: the warning. One line, no newline.
+    // For Failed and Usage: the reason; for Partial: the warning. One line, no newline.
     std::string message;
     // The path the message is about (the input or the output; "-" for standard output).
     std::string subject;
     uint64_t outputBytes = 0;
 };
 
-// Converts inPath into outPath ("-": standard output) with options, through the filter's entry table.
+// Converts inPath ("-": standard input) into outPath ("-": standard output) with options, through
+// the filter's entry table.
 FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std::string &outPath,
                         const vswpgconv::ConvertOptions &options);
 

@@ -70,6 +70,11 @@ int FileError(const std::string &file, const std::string &reason) {
     return kExitPicture;
 }
 
+int StdoutError(const std::string &reason) {
+    std::fprintf(stderr, "wpgconv: standard output: cannot write: %s\n", reason.c_str());
+    return kExitPicture;
+}
+
 bool ParseFileType(const std::string &text, int32_t &type) {
     const char *first = text.data();
     const char *last = first + text.size();

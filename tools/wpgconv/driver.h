@@ -54,6 +54,9 @@ int UsageError(const std::string &command, const std::string &message);
 // Prints "wpgconv: FILE: REASON" on standard error; returns kExitPicture.
 int FileError(const std::string &file, const std::string &reason);
 
+// Prints "wpgconv: standard output: cannot write: REASON" on standard error; returns kExitPicture.
+int StdoutError(const std::string &reason);
+
 // A 32-bit file-type number: decimal, -2147483648 to 4294967295; values above 2147483647 wrap
 // to the same 32 bits. False when the text is not such a number.
 bool ParseFileType(const std::string &text, int32_t &type);
@@ -62,8 +65,8 @@ bool ParseFileType(const std::string &text, int32_t &type);
 // false.
 bool LoadFilter(vswpghost::Loader &loader);
 
-// Opens the file once to learn whether it can be read and which file type it announces: 1507 when
-// it starts with FF 57 50 43, else 5001. On failure sets reason to the system's words.
+// Reads the first bytes of the file to learn which file type it announces: 1507 when it starts
+// with FF 57 50 43, else 5001. On failure sets reason to the system's words.
 bool ProbeFile(const std::string &path, int32_t &detectedType, std::string &reason);
 
 }  // namespace wpgconv

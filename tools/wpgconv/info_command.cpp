@@ -5,9 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
+#include "convert/output_sink.h"
 #include "driver.h"
 #include "host/disk_file.h"
 #include "host/picture_facts.h"
+#include "input_file.h"
 
 namespace wpgconv {
 
@@ -26,8 +30,10 @@ const char kHelp[] =
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
     "  -h, --help  show this help\n"
     "\n"
-    "Exit status 0 on success; 1 when the file cannot be read as a picture (one line on standard\n"
-    "error says why); 2 for a usage error.\n";
+    "FILE '-' reads standard input.\n"
+    "\n"
+    "Exit status 0 on success; 1 when the file cannot be read as a picture or standard output\n"
+    "cannot be written (one line on standard error says why); 2 for a usage error.\n";
 
 int Run(const std::vector<std::string> &args) {
     ParsedArgs parsed;
@@ -44,13 +50,15 @@ int Run(const std::vector<std::string> &args) {
         return UsageError("info", "--type needs a 32-bit number, not '" + parsed.values["--type"] + "'");
 
     const std::string &path = parsed.positional[0];
+    InputFile input;
+    if (!input.Open(path, error)) return FileError(path, error);
     int32_t type = 0;
-    if (!ProbeFile(path, type, error)) return FileError(path, error);
+    if (!ProbeFile(input.readPath(), type, error)) return FileError(path, error);
     if (parsed.has("--type")) type = forced;
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
-    vswpghost::DiskSource source(path);
+    vswpghost::DiskSource &source = input.source();
     vswpghost::PictureFacts facts;
     const vswpghost::ReadOutcome read = vswpghost::GatherFacts(loader.rtns(), source, type, facts);
     if (read.end == vswpghost::ReadEnd::HostError && source.error() != 0)
@@ -59,7 +67,8 @@ int Run(const std::vector<std::string> &args) {
 
     const std::string text = parsed.has("--json") ? vswpghost::FactsJson(path, type, facts)
                                                   : vswpghost::FactsText(path, type, facts);
-    std::fputs(text.c_str(), stdout);
+    vswpgconv::FdSink out(STDOUT_FILENO);
+    if (!out.Put(text) || !out.Flush()) return StdoutError(out.error());
     return kExitOk;
 }
 

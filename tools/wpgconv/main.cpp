@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,15 @@ int main(int argc, char **argv) {
         return wpgconv::UsageError("", "unknown command '" + args[1] + "'");
     }
     for (const wpgconv::Command &c : wpgconv::Commands())
-        if (first == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (first == c.name) {
+            // Whatever runs out of memory unwinds to here, removing any temporary output on the way.
+            try {
+                return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+            } catch (const std::bad_alloc &) {
+                std::fprintf(stderr, "wpgconv: out of memory while running '%s'\n", c.name);
+                return wpgconv::kExitPicture;
+            }
+        }
     if (first.size() > 1 && first[0] == '-') return wpgconv::UsageError("", "unknown option '" + first + "'");
     return wpgconv::UsageError("", "unknown command '" + first + "'");
 }

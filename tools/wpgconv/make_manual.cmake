@@ -94,6 +94,10 @@ foreach(name ${names})
   help_to_roff(roff "${help}")
   string(APPEND include ".SS \"wpgconv ${name}\"\n${roff}")
 endforeach()
+# The batch form of convert has a help of its own.
+run_help(help convert -o .)
+help_to_roff(roff "${help}")
+string(APPEND include ".SS \"wpgconv convert -o DIR\"\n${roff}")
 
 set(include_file ${OUTPUT}.h2m)
 file(WRITE ${include_file} "${include}")

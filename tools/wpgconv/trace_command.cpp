@@ -2,11 +2,15 @@
 // calls happen. The project's golden-file format; its output must stay byte for byte as defined.
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
+#include <ostream>
+
+#include <unistd.h>
+
+#include "convert/output_sink.h"
 #include "driver.h"
-#include "host/disk_file.h"
 #include "host/trace_recorder.h"
+#include "input_file.h"
 
 namespace wpgconv {
 
@@ -15,7 +19,7 @@ namespace {
 const char kHelp[] =
     "Usage: wpgconv trace FILE [--type N] [--stop | --resume]\n"
     "\n"
-    "Drives the filter over FILE as a host would and prints every call that crosses the filter's\n"
+    "Drives the filter over FILE ('-': standard input) as a host would and prints every call that crosses the filter's\n"
     "boundary, one line per call: output routines when they are entered (SO_...), entry routines\n"
     "when they return (open, section, read, save, restore, close).\n"
     "\n"
@@ -28,8 +32,8 @@ const char kHelp[] =
     "  -h, --help  show this help\n"
     "\n"
     "A refusal of the filter is part of the trace (exit status 0). Exit status 1 when the file\n"
-    "cannot be opened or the picture does not end within 1,000,000 read calls, 2 for a usage\n"
-    "error.\n";
+    "cannot be opened, the picture does not end within 1,000,000 read calls or standard output\n"
+    "cannot be written, 2 for a usage error.\n";
 
 int Run(const std::vector<std::string> &args) {
     ParsedArgs parsed;
@@ -55,24 +59,31 @@ int Run(const std::vector<std::string> &args) {
                                           : vswpghost::HostMode::Default;
 
     const std::string &path = parsed.positional[0];
+    InputFile input;
+    if (!input.Open(path, error)) return FileError(path, error);
     int32_t detected = 0;
-    if (!ProbeFile(path, detected, error)) return FileError(path, error);
+    if (!ProbeFile(input.readPath(), detected, error)) return FileError(path, error);
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
-    vswpghost::DiskSource source(path);
     const int32_t type = options.forceType ? options.fileType : detected;
-    std::ios::sync_with_stdio(false);
-    vswpghost::TraceResult result = vswpghost::Trace(loader.rtns(), source, type, options.mode, &std::cout);
-    std::cout.write(result.text.data(), static_cast<std::streamsize>(result.text.size()));
-    std::cout.flush();
+    // Every byte goes through a sink on standard output, which keeps the system's words for a
+    // failed write (a full disk, a closed pipe).
+    vswpgconv::FdSink out(STDOUT_FILENO);
+    vswpgconv::SinkStreamBuf buf(out);
+    std::ostream stream(&buf);
+    vswpghost::TraceResult result = vswpghost::Trace(loader.rtns(), input.source(), type, options.mode, &stream);
+    stream.write(result.text.data(), static_cast<std::streamsize>(result.text.size()));
+    stream.flush();
+    if (!out.Flush()) return StdoutError(out.error());
     switch (result.status) {
     case vswpghost::TraceStatus::Ok: return kExitOk;
     case vswpghost::TraceStatus::ReadLimit:
-        std::cerr << "error: read limit\n";
+        std::fputs("error: read limit\n", stderr);
         return kExitPicture;
     case vswpghost::TraceStatus::HostError:
-        if (source.error() != 0) return FileError(path, std::string("cannot open the file: ") + std::strerror(source.error()));
+        if (input.source().error() != 0)
+            return FileError(path, std::string("cannot open the file: ") + std::strerror(input.source().error()));
         return FileError(path, result.error);
     }
     return kExitPicture;

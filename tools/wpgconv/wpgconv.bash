@@ -6,16 +6,17 @@
 # The options of each command, and those of them that take a value.
 _wpgconv_options() {
     case $1 in
-    convert) echo "-o -r -j --format --scale --dpi --page --type --strict --max-output" \
-        "--max-pixels --report --update --shard --timeout -h --help" ;;
+    convert) echo "-o --output -r --recursive -j --jobs --format --scale --dpi --page --type" \
+        "--strict --max-output --max-pixels --compression --report --update --shard --timeout" \
+        "--quiet --progress -h --help" ;;
     info) echo "--json --type -h --help" ;;
     trace) echo "--type --stop --resume -h --help" ;;
     esac
 }
 _wpgconv_takes_value() {
     case $1 in
-    -o | -j | --format | --scale | --dpi | --page | --type | --max-output | --max-pixels | \
-        --report | --shard | --timeout) return 0 ;;
+    -o | --output | -j | --jobs | --format | --scale | --dpi | --page | --type | --max-output | \
+        --max-pixels | --compression | --report | --shard | --timeout) return 0 ;;
     esac
     return 1
 }
@@ -61,7 +62,7 @@ _wpgconv() {
     if _wpgconv_takes_value "$prev"; then
         case $prev in
         --format) _wpgconv_add -W "svg png pdf" -- "$cur" ;;
-        -o) _wpgconv_files folders "$cur" ;;
+        -o | --output) _wpgconv_files folders "$cur" ;;
         --report) _wpgconv_files any "$cur" ;;
         esac
         return 0
@@ -77,7 +78,7 @@ _wpgconv() {
     for ((i = 2; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if _wpgconv_takes_value "$word"; then
-            [[ $word == -o ]] && folder=yes
+            [[ $word == -o || $word == --output ]] && folder=yes
             ((i++))
         elif [[ $word != -* ]]; then
             ((files++))

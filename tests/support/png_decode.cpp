@@ -1,0 +1,95 @@
+#include "png_decode.h"
+
+#include <memory>
+
+#include <spng.h>
+#include <zlib.h>
+
+namespace wpgtest {
+
+namespace {
+
+// zlib's own check of the image data: every IDAT together one stream whose checksum holds.
+bool ImageDataChecks(const std::string &png, std::string &error) {
+    std::string data;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const auto *p = reinterpret_cast<const uint8_t *>(png.data() + at);
+        const size_t n = (size_t{p[0]} << 24) | (size_t{p[1]} << 16) | (size_t{p[2]} << 8) | p[3];
+        if (at + 12 + n > png.size()) break;
+        if (png.compare(at + 4, 4, "IDAT") == 0) data.append(png, at + 8, n);
+        at += 12 + n;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    std::vector<uint8_t> sink(1 << 16);
+    z.next_in = reinterpret_cast<Bytef *>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = sink.data();
+        z.avail_out = static_cast<uInt>(sink.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+    }
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    if (!whole) error = "the image data is not one whole zlib stream with a good checksum";
+    return whole;
+}
+
+}  // namespace
+
+DecodedPng DecodePng(const std::string &png) {
+    DecodedPng out;
+    if (!ImageDataChecks(png, out.error)) return out;
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx *)> ctx(spng_ctx_new(0), spng_ctx_free);
+    if (!ctx) {
+        out.error = "no context";
+        return out;
+    }
+    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+    int rc = spng_set_png_buffer(ctx.get(), png.data(), png.size());
+    spng_ihdr ihdr{};
+    if (rc == 0) rc = spng_get_ihdr(ctx.get(), &ihdr);
+    size_t size = 0;
+    if (rc == 0) rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
+    if (rc == 0) {
+        out.rgba.resize(size);
+        rc = spng_decode_image(ctx.get(), out.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    }
+    if (rc != 0) {
+        out.error = spng_strerror(rc);
+        return out;
+    }
+    spng_trns trns{};
+    out.hasTrns = spng_get_trns(ctx.get(), &trns) == 0;
+    out.width = ihdr.width;
+    out.height = ihdr.height;
+    out.bitDepth = ihdr.bit_depth;
+    out.colourType = ihdr.color_type;
+    out.ok = true;
+    return out;
+}
+
+}  // namespace wpgtest
+
+namespace wpgtest {
+
+std::string DecodeBase64(const std::string &text) {
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0, value = 0;
+    for (char ch : text) {
+        if (ch == '=') break;
+        const size_t at = kAlphabet.find(ch);
+        if (at == std::string::npos) return "<bad character>";
+        value = (value << 6) | static_cast<unsigned>(at);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((value >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+}  // namespace wpgtest

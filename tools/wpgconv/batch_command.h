@@ -1,0 +1,15 @@
+// wpgconv convert -o DIR [options] FILE|FOLDER...: the batch form of convert.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace wpgconv {
+
+// Whether the arguments of convert ask for the batch form (they give -o or --output).
+bool IsBatch(const std::vector<std::string> &args);
+
+// Runs the batch; returns the exit status.
+int RunBatch(const std::vector<std::string> &args);
+
+}  // namespace wpgconv

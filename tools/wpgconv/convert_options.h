@@ -1,0 +1,24 @@
+// The options that say how a picture is converted (--format, --scale, --dpi, --page, --type,
+// --max-output, --max-pixels, --compression), parsed the same for one file and for a batch.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/convert.h"
+#include "driver.h"
+
+namespace wpgconv {
+
+// The options of the conversion itself, which both forms of convert take.
+extern const std::vector<OptionSpec> kConversionOptions;
+
+// "svg", "png", "pdf" in any case.
+bool FormatFromName(std::string name, vswpgconv::Format &format);
+
+// Sets options from the --scale, --dpi, --page, --type, --max-output, --max-pixels and
+// --compression values in
+// parsed (the format is the caller's). False with a usage message in error for a value out of range.
+bool ParseConvertOptions(const ParsedArgs &parsed, vswpgconv::ConvertOptions &options, std::string &error);
+
+}  // namespace wpgconv
