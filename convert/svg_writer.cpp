@@ -113,6 +113,11 @@ private:
 
 // ---- the vector document ----
 
+std::string StoredPng(std::ostream &out, uint32_t width, uint32_t height, const RowRgb &rowRgb) {
+    WritePngRgb(out, width, height, rowRgb);
+    return {};
+}
+
 // The user units are output pixels (convert/pixel_space.h): a browser caps font sizes at some
 // thousands of user units, which text in WPG units would pass, and pixel units let every
 // coordinate, pen and glyph origin fall where the PNG has it.
@@ -130,6 +135,8 @@ public:
     }
     void Bitmap(const PlacedBitmap &placed);
     void End() { out_ << "</svg>\n"; }
+    // Why a bitmap could not be encoded; empty while all could.
+    const std::string &error() const { return error_; }
 
 private:
     void AppendPoint(std::string &out, PathPoint p) const;
@@ -149,6 +156,7 @@ private:
     PixelFrame frame_;
     std::set<std::string> patterns_;
     std::string element_;  // the element being written, kept from item to item for its capacity
+    std::string error_;
 };
 
 void VectorWriter::Begin(OutputSize size) {
@@ -356,8 +364,8 @@ void VectorWriter::TextOutlines(const TextPlacement &text) {
 
 // The bitmap resampled to the whole pixels of its box, and embedded 1:1: renderers smooth an image
 // they scale, some whatever image-rendering says.
-void WriteImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, const PixelBox &box) {
-    if (box.empty() || b.linesReceived == 0) return;
+std::string WriteImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, const PixelBox &box) {
+    if (box.empty() || b.linesReceived == 0) return {};
     const uint32_t w = b.header.width;
     const uint64_t width = static_cast<uint64_t>(box.vx1 - box.vx0);
     // The rows of the box whose source row arrived: those at the top, as the lines fill it from there.
@@ -369,7 +377,7 @@ void WriteImage(std::ostream &out, const EncodePng &encode, const BitmapPicture 
         if (stored >= b.linesReceived) break;
         ++rows;
     }
-    if (rows == 0) return;
+    if (rows == 0) return {};
     out << "<image x=\"" << box.vx0 << "\" y=\"" << box.vy0 << "\" width=\"" << width << "\" height=\"" << rows
         << "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
         << "xlink:href=\"data:image/png;base64,";
@@ -378,22 +386,24 @@ void WriteImage(std::ostream &out, const EncodePng &encode, const BitmapPicture 
         std::ostream png(&buf);
         std::vector<uint8_t> scratch;
         (void)w;
-        encode(png, static_cast<uint32_t>(width), static_cast<uint32_t>(rows),
-               [&](uint32_t y, uint8_t *rgb) { ResampledRow(b, box, y, rgb, scratch); });
+        const std::string error = encode(png, static_cast<uint32_t>(width), static_cast<uint32_t>(rows),
+                                         [&](uint32_t y, uint8_t *rgb) { ResampledRow(b, box, y, rgb, scratch); });
+        if (!error.empty()) return error;
         png.flush();
         buf.Finish();
     }
     out << "\"/>\n";
+    return {};
 }
 
 // Beyond this many pixels a resampled image would outgrow what it shows: the bitmap is embedded as
 // it is and scaled by the renderer instead.
 constexpr uint64_t kMaxResampledPixels = 100000000;
 
-void WriteScaledImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, double x, double y,
-                      double width, double height) {
+std::string WriteScaledImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, double x, double y,
+                             double width, double height) {
     const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
-    if (rows == 0) return;
+    if (rows == 0) return {};
     out << "<image x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\"" << Num(width) << "\" height=\""
         << Num(height * rows / b.header.height)
         << "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
@@ -401,35 +411,41 @@ void WriteScaledImage(std::ostream &out, const EncodePng &encode, const BitmapPi
     {
         Base64Buf buf(out);
         std::ostream png(&buf);
-        encode(png, b.header.width, rows, [&](uint32_t row, uint8_t *rgb) { BitmapRow(b, row, rgb); });
+        const std::string error =
+            encode(png, b.header.width, rows, [&](uint32_t row, uint8_t *rgb) { BitmapRow(b, row, rgb); });
+        if (!error.empty()) return error;
         png.flush();
         buf.Finish();
     }
     out << "\"/>\n";
+    return {};
 }
 
-void DrawBitmap(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, double x0, double y0, double x1,
-                double y1, OutputSize size) {
+std::string DrawBitmap(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, double x0, double y0,
+                       double x1, double y1, OutputSize size) {
     const PixelBox box = SnapBox(x0, y0, x1, y1, size.width, size.height);
     if (box.visiblePixels() <= kMaxResampledPixels) return WriteImage(out, encode, b, box);
-    WriteScaledImage(out, encode, b, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
+    return WriteScaledImage(out, encode, b, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0),
+                            std::fabs(y1 - y0));
 }
 
 void VectorWriter::Bitmap(const PlacedBitmap &placed) {
     const PathPoint a = frame_.Map({placed.left, placed.top}), b = frame_.Map({placed.right, placed.bottom});
-    DrawBitmap(out_, encode_, placed.bitmap, a.x, a.y, b.x, b.y, size_);
+    std::string error = DrawBitmap(out_, encode_, placed.bitmap, a.x, a.y, b.x, b.y, size_);
+    if (error_.empty()) error_ = std::move(error);
 }
 
 // ---- the bitmap document ----
 
-void BitmapDocument(const BitmapPicture &b, double scale, std::ostream &out, const EncodePng &encode) {
+std::string BitmapDocument(const BitmapPicture &b, double scale, std::ostream &out, const EncodePng &encode) {
     const OutputSize size{b.header.width * scale, b.header.height * scale};
     const std::string w = Num(size.width), h = Num(size.height);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
         << "width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h << "\">\n";
-    DrawBitmap(out, encode, b, 0, 0, size.width, size.height, size);
+    std::string error = DrawBitmap(out, encode, b, 0, 0, size.width, size.height, size);
     out << "</svg>\n";
+    return error;
 }
 
 }  // namespace
@@ -516,7 +532,7 @@ bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream
     case PictureKind::Vector: {
         const size_t page = options.page == 0 ? 1 : options.page;
         if (error = MissingPage(page, picture.vector.pages.size()); !error.empty()) return false;
-        const EncodePng encode = WritePngRgb;
+        const EncodePng encode = StoredPng;
         VectorWriter writer(picture.vector, out, encode);
         writer.Begin(PixelSize(picture, options.scale));
         for (const Item &item : picture.vector.pages[page - 1].items) writer.Item(picture.vector, item);
@@ -529,7 +545,7 @@ bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream
             error = "bitmaps of " + std::to_string(picture.bitmap.header.bitsPerPixel) + " bits per pixel are not converted";
             return false;
         }
-        BitmapDocument(picture.bitmap, options.scale, out, WritePngRgb);
+        if (error = BitmapDocument(picture.bitmap, options.scale, out, StoredPng); !error.empty()) return false;
         break;
     case PictureKind::None: error = "there is no picture to write"; return false;
     }
@@ -546,7 +562,7 @@ namespace {
 class SvgSink : public PictureSink {
 public:
     SvgSink(const RenderOptions &options, std::ostream &out, EncodePng encode)
-        : options_(options), out_(out), encode_(encode ? std::move(encode) : EncodePng(WritePngRgb)) {}
+        : options_(options), out_(out), encode_(encode ? std::move(encode) : EncodePng(StoredPng)) {}
 
     bool Begin(const Picture &picture) override {
         frame_ = picture;
@@ -562,7 +578,10 @@ public:
     }
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
-        if (page == Target() && writer_) writer_->Bitmap(bitmap);
+        if (page == Target() && writer_) {
+            writer_->Bitmap(bitmap);
+            if (!writer_->error().empty()) return Fail(writer_->error());
+        }
         return Good();
     }
     bool Line(uint32_t, const uint8_t *bytes) override {
@@ -575,7 +594,8 @@ public:
     bool End(size_t pages) override {
         if (frame_.kind == PictureKind::Bitmap) {
             if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty()) return Fail(missing);
-            BitmapDocument(frame_.bitmap, options_.scale, out_, encode_);
+            if (std::string error = BitmapDocument(frame_.bitmap, options_.scale, out_, encode_); !error.empty())
+                return Fail(error);
             return Good();
         }
         if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
