@@ -7,13 +7,17 @@
 namespace vswpghost {
 
 void AppendNumber(std::string &out, double value) {
-    // Most numbers are whole (WPG coordinates are integers): those take the short way.
-    if (value > -2e9 && value < 2e9) {
-        const auto whole = static_cast<int32_t>(value);
-        if (static_cast<double>(whole) == value) {
+    // Most numbers are whole or halves (WPG coordinates are integers, outlines lie on pixel edges
+    // or centres): those take the short way.
+    if (value > -1e9 && value < 1e9) {
+        const auto halves = static_cast<int32_t>(value * 2);
+        if (static_cast<double>(halves) == value * 2) {
             char buf[16];
-            const auto end = std::to_chars(buf, buf + sizeof buf, whole).ptr;
-            out.append(buf, end);
+            char *at = buf;
+            if (halves < 0 && halves > -2) *at++ = '-';  // -0.5, whose whole part has no sign
+            at = std::to_chars(at, buf + sizeof buf, halves / 2).ptr;
+            if (halves % 2 != 0) *at++ = '.', *at++ = '5';
+            out.append(buf, at);
             return;
         }
     }
