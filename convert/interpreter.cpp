@@ -171,8 +171,9 @@ bool Interpreter::PlaceBitmap(const vswpgconv::BitmapRecordInfo &info) {
         return true;
     PlacedBitmap placed;
     placed.bitmap = std::move(decoded.bitmap);
-    vswpghost::PlaceBitmap(picture_.vector, info.type == vswpgconv::kPlacedBitmapRecordType, info.left, info.bottom, info.right,
-                info.top, info.xResolution, info.yResolution, placed);
+    const bool boxed = info.type == vswpgconv::kPlacedBitmapRecordType;
+    vswpghost::PlaceBitmap(picture_.vector, boxed, info.left, info.bottom, info.right, info.top, info.xResolution,
+                           info.yResolution, placed);
     CountItem();
     if (!sink_.Bitmap(picture_.vector, placed, pages_)) {
         SinkFailed();
