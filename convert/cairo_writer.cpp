@@ -464,7 +464,15 @@ bool PaintResampled(cairo_t *cr, const BitmapPicture &b, const PixelBox &box, st
 void VectorPainter::Bitmap(const PlacedBitmap &placed) {
     const PathPoint a = frame_.Map({placed.left, placed.top}), b = frame_.Map({placed.right, placed.bottom});
     std::string error;
-    PaintResampled(cr_, placed.bitmap, SnapBox(a.x, a.y, b.x, b.y, width_, height_), error);
+    PixelBox box = SnapBox(a.x, a.y, b.x, b.y, width_, height_);
+    // Only the part within the clip, which for a band of a PNG is the band's own rows.
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    box.vx0 = std::max<int64_t>(box.vx0, static_cast<int64_t>(std::floor(std::max(cx0, 0.0))));
+    box.vy0 = std::max<int64_t>(box.vy0, static_cast<int64_t>(std::floor(std::max(cy0, 0.0))));
+    box.vx1 = std::min<int64_t>(box.vx1, static_cast<int64_t>(std::ceil(std::min(cx1, width_))));
+    box.vy1 = std::min<int64_t>(box.vy1, static_cast<int64_t>(std::ceil(std::min(cy1, height_))));
+    PaintResampled(cr_, *placed.bitmap, box, error);
 }
 
 // One line for a failure of Cairo: out of memory in the user's words, anything else in Cairo's.
@@ -789,7 +797,7 @@ public:
         if (!painter_) return true;
         if (!pdf_) {
             if (page != Target()) return true;
-            const BitmapPicture &b = bitmap.bitmap;
+            const BitmapPicture &b = *bitmap.bitmap;
             work_ += kItem + kPixel * static_cast<double>(std::min<uint64_t>(
                                          uint64_t{b.header.width} * b.header.height * 4, size_.width * size_.height));
             if (work_ > bound_) return Fail(TooComplex(work_, bound_));
@@ -1016,7 +1024,7 @@ public:
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
-        const BitmapPicture &b = bitmap.bitmap;
+        const BitmapPicture &b = *bitmap.bitmap;
         // Resampled to at most the raster's pixels, each band its own rows.
         work_ += kItem + kPixel * static_cast<double>(std::min<uint64_t>(uint64_t{b.header.width} * b.header.height * 4,
                                                                           size_.width * size_.height));

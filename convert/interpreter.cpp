@@ -170,7 +170,7 @@ bool Interpreter::PlaceBitmap(const vswpgconv::BitmapRecordInfo &info) {
         !BitmapDepthSupported(decoded.bitmap.header.bitsPerPixel))
         return true;
     PlacedBitmap placed;
-    placed.bitmap = std::move(decoded.bitmap);
+    placed.bitmap = std::make_shared<const BitmapPicture>(std::move(decoded.bitmap));
     const bool boxed = info.type == vswpgconv::kPlacedBitmapRecordType;
     vswpghost::PlaceBitmap(picture_.vector, boxed, info.left, info.bottom, info.right, info.top, info.xResolution,
                            info.yResolution, placed);

@@ -480,7 +480,7 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpghost::Item &item, s
 // page is still written as it is read.
 bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t page) {
     if (!EnterPage(page)) return out_.ok();
-    const BitmapPicture &b = placed.bitmap;
+    const BitmapPicture &b = *placed.bitmap;
     const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
     if (rows == 0 || b.header.width == 0) return true;
     const PathPoint p0 = pixels_.Map({placed.left, placed.top}), p1 = pixels_.Map({placed.right, placed.bottom});

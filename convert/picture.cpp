@@ -169,8 +169,8 @@ void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, in
     const double yres = yResolution != 0 ? yResolution : kDefaultBitmapResolution;
     placed.left = h.left;
     placed.top = h.top;
-    placed.right = h.left + placed.bitmap.header.width / xres * unitsX;
-    placed.bottom = h.top - placed.bitmap.header.height / yres * unitsY;
+    placed.right = h.left + placed.bitmap->header.width / xres * unitsX;
+    placed.bottom = h.top - placed.bitmap->header.height / yres * unitsY;
 }
 
 // ---- geometry ----

@@ -68,6 +68,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -273,7 +274,8 @@ bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb);
 
 // A bitmap of a vector picture (bitmap records inside it), and the box it fills in WPG units.
 struct PlacedBitmap {
-    BitmapPicture bitmap;
+    // Shared, not copied, by writers that draw it more than once (the bands of a PNG).
+    std::shared_ptr<const BitmapPicture> bitmap;
     double left = 0, bottom = 0, right = 0, top = 0;
 };
 

@@ -431,7 +431,7 @@ std::string DrawBitmap(std::ostream &out, const EncodePng &encode, const BitmapP
 
 void VectorWriter::Bitmap(const PlacedBitmap &placed) {
     const PathPoint a = frame_.Map({placed.left, placed.top}), b = frame_.Map({placed.right, placed.bottom});
-    std::string error = DrawBitmap(out_, encode_, placed.bitmap, a.x, a.y, b.x, b.y, size_);
+    std::string error = DrawBitmap(out_, encode_, *placed.bitmap, a.x, a.y, b.x, b.y, size_);
     if (error_.empty()) error_ = std::move(error);
 }
 
