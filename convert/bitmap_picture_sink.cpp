@@ -43,6 +43,11 @@ bool BitmapPictureSink::Begin(const vswpghost::Picture &picture) {
     return true;
 }
 
+bool BitmapPictureSink::Bitmap(const vswpghost::VectorPicture &frame, const vswpghost::PlacedBitmap &bitmap,
+                               size_t page) {
+    return isBitmap_ || !other_ || other_->Bitmap(frame, bitmap, page);
+}
+
 bool BitmapPictureSink::Item(const vswpghost::VectorPicture &window, const vswpghost::Item &item, size_t page) {
     return isBitmap_ || !other_ || other_->Item(window, item, page);
 }

@@ -1,5 +1,7 @@
 #include "convert/cairo_writer.h"
 
+#include "convert/pixel_space.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,12 +62,6 @@ double Distance(PathPoint a, PathPoint b) { return std::hypot(b.x - a.x, b.y - a
 double Length(PathPoint a, const Segment &s) {
     if (s.kind != SegmentKind::Cubic) return Distance(a, s.p[0]);
     return (Distance(a, s.p[2]) + Distance(a, s.p[0]) + Distance(s.p[0], s.p[1]) + Distance(s.p[1], s.p[2])) / 2;
-}
-
-// Device pixels per WPG unit of a PNG of the vector picture.
-void VectorScale(const Picture &picture, const RasterSize &size, double &sx, double &sy) {
-    sx = static_cast<double>(size.width) / std::max(picture.vector.width(), 1);
-    sy = static_cast<double>(size.height) / std::max(picture.vector.height(), 1);
 }
 
 }  // namespace
@@ -173,8 +169,9 @@ double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size
         double period = 0;
         for (const double d : dashes) period += d;
         if (period > 0) {
-            const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
-            work += kDash * (dashes.size() / 2.0) * length / (period * unit);
+            // The pattern repeats every period pen pixels along the outline's length in pixels.
+            const double pen = PenPixels(a.pen, {0, 0, sx, sy});
+            work += kDash * (dashes.size() / 2.0) * length * scale / (period * pen);
         }
     }
     return work;
@@ -232,8 +229,6 @@ using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternFree>;
 
 constexpr double kPi = std::numbers::pi;
 
-// Glyphs up to this many device pixels high are drawn as glyphs; larger ones as outlines.
-constexpr double kLargestGlyph = 2048;
 
 cairo_status_t WriteToStream(void *closure, const unsigned char *data, unsigned int length) {
     auto *out = static_cast<std::ostream *>(closure);
@@ -243,12 +238,13 @@ cairo_status_t WriteToStream(void *closure, const unsigned char *data, unsigned 
 
 void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
-// Draws the pages of a vector picture: WPG units in, device units out.
+// Draws the pages of a vector picture in output pixels (convert/pixel_space.h).
 class VectorPainter {
 public:
-    // sx, sy: device units per WPG unit. raster: the target is an image (see Item and Hatch).
-    VectorPainter(const VectorPicture &picture, cairo_t *cr, double sx, double sy, bool raster)
-        : p_(&picture), cr_(cr), sx_(sx), sy_(sy), raster_(raster) {}
+    // The page is width x height output pixels; unit: device units per pixel (1 for a raster).
+    VectorPainter(const VectorPicture &picture, cairo_t *cr, double width, double height, double unit, bool raster)
+        : p_(&picture), cr_(cr), width_(width), height_(height), unit_(unit), raster_(raster),
+          frame_(FrameOf(picture, width, height)) {}
 
     // The frame's background and clip; then items; then the end of the page.
     void BeginPage();
@@ -256,73 +252,67 @@ public:
         p_ = &window;
         Item(item);
     }
+    void Bitmap(const PlacedBitmap &placed);
     void EndPage() { cairo_restore(cr_); }
 
 private:
     void Item(const vswpghost::Item &item);
-    void Text(const vswpghost::Item &item, const Attributes &a);
+    void Text(const vswpghost::Item &item);
     cairo_pattern_t *Hatch(const Brush &brush);
 
     const VectorPicture *p_;
     cairo_t *cr_;
-    double sx_, sy_;
+    double width_, height_, unit_;
     bool raster_;
+    PixelFrame frame_;
     std::map<std::pair<uint16_t, uint32_t>, PatternPtr> hatches_;
+    double hatchPixels_ = 0;  // of the tiles kept
 };
 
 void VectorPainter::BeginPage() {
-    const WpgVectorHeader &h = p_->header;
     cairo_save(cr_);
-    // Device x = (x - left) * sx, device y = (top - y) * sy: y grows upward in the picture.
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, sx_, 0, 0, -sy_, -h.left * sx_, h.top * sy_);
-    cairo_set_matrix(cr_, &m);
-    cairo_rectangle(cr_, h.left, h.bottom, p_->width(), p_->height());
+    cairo_identity_matrix(cr_);
+    cairo_scale(cr_, unit_, unit_);
+    cairo_rectangle(cr_, 0, 0, width_, height_);
     SetColor(cr_, Background(*p_));
     cairo_fill_preserve(cr_);
     cairo_clip(cr_);
+    // Glyphs are placed by the converter (PlaceText); the font engine must not move them.
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
 }
 
 cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     const Rgb color = ResolveColor(brush.color, p_->palette);
-    const uint16_t kind = brush.hatch <= kHatchDiagonalCross ? brush.hatch : kHatchHorizontal;
-    const auto key = std::make_pair(kind, uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16);
+    const vswpgconv::HatchKind kind = HatchKindOf(brush.hatch);
+    const auto key = std::make_pair(static_cast<uint16_t>(kind), uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16);
     auto found = hatches_.find(key);
     if (found != hatches_.end()) return found->second.get();
 
-    // One tile of the hatch, drawn in user space (WPG units, y up) and repeated. Into a raster it
-    // is an image at the device's resolution (a recording repeated over a large area is redrawn
-    // for every tile); into a PDF a recording, so that the hatch stays vector. The lines alone:
-    // an opaque hatch fills its background beneath them first, so that no seam of the tiles lets
-    // what lies beneath show through.
-    const double s = kHatchSpacing;
-    SurfacePtr tile;
-    double k = 1;  // tile units per WPG unit
-    if (raster_) {
-        const int pixels = static_cast<int>(std::clamp(std::lround(s * std::max(sx_, sy_)), 1L, 1024L));
-        k = pixels / s;
-        tile.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels));
-    } else {
-        cairo_rectangle_t extents = {0, 0, s, s};
-        tile.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
+    // One tile of whole pixels, repeated from the frame's top-left corner without smoothing. The
+    // lines alone: an opaque hatch fills its background beneath them first.
+    const vswpgconv::HatchTile tile = BrushTile(brush, frame_);
+    // Tiles are kept for the picture, but not more of them than the page has pixels: a hatch of
+    // lines far apart at a large scale has tiles of millions of pixels, and a picture may use
+    // every colour. Cairo keeps its own reference to the one in use.
+    const double tilePixels = static_cast<double>(tile.size) * tile.size;
+    if (hatchPixels_ + tilePixels > std::max(width_ * height_, 1e6)) {
+        hatches_.clear();
+        hatchPixels_ = 0;
     }
-    ContextPtr t(cairo_create(tile.get()));
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, k, 0, 0, -k, 0, k * s);
-    cairo_set_matrix(t.get(), &m);
-    for (const HatchLine &l : HatchCellLines(kind)) {
-        cairo_move_to(t.get(), l.from.x, l.from.y);
-        cairo_line_to(t.get(), l.to.x, l.to.y);
-    }
+    hatchPixels_ += tilePixels;
+    SurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tile.size, tile.size));
+    ContextPtr t(cairo_create(image.get()));
+    for (const vswpgconv::PixelRun &r : tile.runs) cairo_rectangle(t.get(), r.x, r.y, r.width, r.height);
     SetColor(t.get(), color);
-    cairo_set_line_width(t.get(), kHatchLineWidth);
-    cairo_stroke(t.get());
+    cairo_fill(t.get());
     t.reset();
-    PatternPtr pattern(cairo_pattern_create_for_surface(tile.get()));
+    PatternPtr pattern(cairo_pattern_create_for_surface(image.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
-    // User space to tile space, the lattice's origin at the frame's top-left corner.
-    cairo_matrix_translate(&m, -p_->header.left, -p_->header.top);
-    cairo_pattern_set_matrix(pattern.get(), &m);
+    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
     cairo_pattern_t *raw = pattern.get();
     hatches_.emplace(key, std::move(pattern));
     return raw;
@@ -343,8 +333,9 @@ void AddSegment(cairo_t *cr, const Segment &s) {
 
 void VectorPainter::Item(const vswpghost::Item &item) {
     const Attributes &a = p_->states[item.state];
-    if (item.kind == ItemKind::Text) return Text(item, a);
-    const Outline outline = ItemOutline(*p_, item);
+    if (item.kind == ItemKind::Text) return Text(item);
+    const int pen = PenPixels(a.pen, frame_);
+    const Outline outline = PixelOutline(*p_, item, frame_, pen);
     const std::vector<Segment> &segments = outline.segments;
     if (segments.empty()) return;
     cairo_new_path(cr_);
@@ -364,11 +355,8 @@ void VectorPainter::Item(const vswpghost::Item &item) {
     }
     if (a.pen.style == kPenNone) return;
 
-    // A width of 0 is a hairline: one device pixel (or point).
-    cairo_set_line_width(cr_, a.pen.width != 0 ? a.pen.width : 1.0 / std::max(sx_, sy_));
-    std::vector<double> dashes = DashPattern(a.pen.style);
-    const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
-    for (double &d : dashes) d *= unit;
+    cairo_set_line_width(cr_, pen);
+    const std::vector<double> dashes = DashPixels(a.pen.style, pen);
     SetColor(cr_, ResolveColor(a.pen.color, p_->palette));
     if (!raster_ || segments.size() <= kStrokePiece + 2) {
         for (const Segment &s : segments) AddSegment(cr_, s);
@@ -400,66 +388,91 @@ void VectorPainter::Item(const vswpghost::Item &item) {
     }
 }
 
-void VectorPainter::Text(const vswpghost::Item &item, const Attributes &a) {
-    const std::string text = TextUtf8(*p_, item);
-    if (text.empty()) return;
-    const Font &f = a.font;
+void VectorPainter::Text(const vswpghost::Item &item) {
+    TextPlacement text;
+    if (!PlaceText(*p_, item, frame_, text)) return;
+    std::vector<unsigned long> indices;
+    if (!GlyphIndices(text.face, text.latin1, indices)) return;
     cairo_save(cr_);
-    const Rotation &r = a.rotation;
-    if (r.active && r.angle % 3600 != 0) {
-        cairo_translate(cr_, r.centerX, r.centerY);
-        cairo_rotate(cr_, r.angle / 10.0 * kPi / 180);
-        cairo_translate(cr_, -r.centerX, -r.centerY);
-    }
-    cairo_translate(cr_, item.x1, item.y1);
-    cairo_rotate(cr_, f.angle / 10.0 * kPi / 180);
-    cairo_scale(cr_, 1, -1);  // glyphs upright: text space has y down
-    cairo_select_font_face(cr_, GenericFamily(f.family), CAIRO_FONT_SLANT_NORMAL,
-                           f.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    SetColor(cr_, ResolveColor(a.textColor, p_->palette));
-
-    // The font rasteriser refuses glyphs of some tens of thousands of pixels. Text that large on
-    // the device is laid out at a modest size in device space and its outline scaled into place.
-    const double height = TextHeight(f);
-    const double em = height * std::max(sx_, sy_);
-    const bool outline = em > kLargestGlyph;
-    const double size = outline ? kLargestGlyph : height;
-    const double grow = outline ? height / kLargestGlyph : 1;
-    cairo_matrix_t textSpace;
-    cairo_get_matrix(cr_, &textSpace);
-    if (outline) cairo_identity_matrix(cr_);
-    cairo_set_font_size(cr_, size);
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr_, &fe);
-    cairo_text_extents_t te;
-    cairo_text_extents(cr_, text.c_str(), &te);
-    double dx = 0, dy = 0;
-    switch (HorizontalAlignment(item.alignment)) {
-    case HAlign::Left: break;
-    case HAlign::Centre: dx = -te.x_advance / 2; break;
-    case HAlign::Right: dx = -te.x_advance; break;
-    }
-    switch (VerticalAlignment(item.alignment)) {
-    case VAlign::Top: dy = fe.ascent; break;
-    case VAlign::Bottom: dy = -fe.descent; break;
-    case VAlign::Baseline: break;
-    }
+    cairo_translate(cr_, text.x, text.y);
+    cairo_rotate(cr_, -text.angle * kPi / 180);
+    SetColor(cr_, text.color);
     cairo_new_path(cr_);
-    cairo_move_to(cr_, dx, dy);
-    if (!outline) {
-        cairo_show_text(cr_, text.c_str());
+    const size_t n = std::min(indices.size(), text.origins.size());
+    if (text.size <= kLargestGlyph) {
+        cairo_select_font_face(cr_, vswpgconv::FamilyName(text.face), CAIRO_FONT_SLANT_NORMAL,
+                               vswpgconv::IsBold(text.face) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr_, text.size);
+        std::vector<cairo_glyph_t> glyphs(n);
+        for (size_t i = 0; i < n; ++i) glyphs[i] = {indices[i], text.origins[i], text.baseline};
+        cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(n));
     } else {
-        cairo_text_path(cr_, text.c_str());
-        cairo_path_t *path = cairo_copy_path(cr_);
-        cairo_new_path(cr_);
-        cairo_set_matrix(cr_, &textSpace);
-        cairo_scale(cr_, grow, grow);
-        cairo_append_path(cr_, path);
-        cairo_path_destroy(path);
+        // The font rasteriser refuses glyphs of some thousands of pixels: their outlines instead.
+        const double grow = text.size / kGlyphLayoutSize;
+        for (size_t i = 0; i < n; ++i) {
+            cairo_save(cr_);
+            cairo_translate(cr_, text.origins[i], text.baseline);
+            cairo_scale(cr_, grow, grow);
+            for (const Segment &s : GlyphOutline(text.face, indices[i])) AddSegment(cr_, s);
+            cairo_restore(cr_);
+        }
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr_);
     }
     cairo_new_path(cr_);
     cairo_restore(cr_);
+}
+
+// The bitmap resampled to the whole pixels of its box and painted 1:1: a pattern Cairo scales
+// picks other source pixels than every other renderer does.
+bool PaintResampled(cairo_t *cr, const BitmapPicture &b, const PixelBox &box, std::string &error) {
+    if (box.empty() || b.linesReceived == 0) return true;
+    const int64_t width = box.vx1 - box.vx0, height = box.vy1 - box.vy0;
+    if (width > kMaxRasterSide || height > kMaxRasterSide) {
+        error = "out of memory while holding the bitmap";
+        return false;
+    }
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        error = "out of memory while holding the bitmap";
+        return false;
+    }
+    cairo_surface_flush(surface.get());
+    unsigned char *data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3), scratch;
+    for (int64_t y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<ptrdiff_t>(y) * stride);
+        if (!ResampledRow(b, box, y, rgb.data(), scratch)) {
+            std::fill(row, row + width, 0u);  // a line that never came: transparent
+            continue;
+        }
+        for (int64_t x = 0; x < width; ++x)
+            row[x] = 0xFF000000u | uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
+    }
+    cairo_surface_mark_dirty(surface.get());
+    cairo_save(cr);
+    cairo_set_source_surface(cr, surface.get(), static_cast<double>(box.vx0), static_cast<double>(box.vy0));
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, static_cast<double>(box.vx0), static_cast<double>(box.vy0), static_cast<double>(width),
+                    static_cast<double>(height));
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+void VectorPainter::Bitmap(const PlacedBitmap &placed) {
+    const PathPoint a = frame_.Map({placed.left, placed.top}), b = frame_.Map({placed.right, placed.bottom});
+    std::string error;
+    PixelBox box = SnapBox(a.x, a.y, b.x, b.y, width_, height_);
+    // Only the part within the clip, which for a band of a PNG is the band's own rows.
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    box.vx0 = std::max<int64_t>(box.vx0, static_cast<int64_t>(std::floor(std::max(cx0, 0.0))));
+    box.vy0 = std::max<int64_t>(box.vy0, static_cast<int64_t>(std::floor(std::max(cy0, 0.0))));
+    box.vx1 = std::min<int64_t>(box.vx1, static_cast<int64_t>(std::ceil(std::min(cx1, width_))));
+    box.vy1 = std::min<int64_t>(box.vy1, static_cast<int64_t>(std::ceil(std::min(cy1, height_))));
+    PaintResampled(cr_, *placed.bitmap, box, error);
 }
 
 // One line for a failure of Cairo: out of memory in the user's words, anything else in Cairo's.
@@ -557,22 +570,19 @@ bool Drawn(cairo_t *cr, std::string &error) {
 
 namespace {
 
-// Text is laid out at this size, unhinted, and scaled into place: the font engine takes it at any
-// height, and the layout is the same whatever the output's scale.
-constexpr double kLayoutSize = 1000;
-
-// A face of text laid out as shapes, at the layout size, unhinted. Cairo keeps the scaled fonts it
-// made in a map of its own, so asking again for the same one is a lookup.
+// A face of text laid out as shapes, at kGlyphLayoutSize, unhinted. Cairo keeps the scaled fonts
+// it made in a map of its own, so asking again for the same one is a lookup.
 struct ScaledFontFree {
     void operator()(cairo_scaled_font_t *font) const { cairo_scaled_font_destroy(font); }
 };
 using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontFree>;
 
-ScaledFontPtr LayoutFace(const char *family, bool bold) {
-    cairo_font_face_t *face = cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL,
-                                                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+ScaledFontPtr LayoutFace(vswpgconv::Face which) {
+    cairo_font_face_t *face = cairo_toy_font_face_create(
+        vswpgconv::FamilyName(which), CAIRO_FONT_SLANT_NORMAL,
+        vswpgconv::IsBold(which) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_matrix_t size, identity;
-    cairo_matrix_init_scale(&size, kLayoutSize, kLayoutSize);
+    cairo_matrix_init_scale(&size, kGlyphLayoutSize, kGlyphLayoutSize);
     cairo_matrix_init_identity(&identity);
     cairo_font_options_t *options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -602,62 +612,28 @@ void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
 
 }  // namespace
 
-bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run) {
-    run = GlyphRun();
-    const std::string text = TextUtf8(window, item);
-    if (text.empty()) return false;
-    const Attributes &a = window.states[item.state];
-    const Font &f = a.font;
-    run.family = GenericFamily(f.family);
-    run.bold = f.weight >= 600;
-    const ScaledFontPtr face = LayoutFace(run.family, run.bold);
-    cairo_scaled_font_t *font = face.get();
+bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<unsigned long> &indices) {
+    indices.clear();
+    const ScaledFontPtr scaled = LayoutFace(face);
+    cairo_scaled_font_t *font = scaled.get();
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
-    // Layout space (y down) to WPG units: the rotation in force, the text's place and angle.
-    const double height = TextHeight(f);
-    cairo_matrix_t m;
-    cairo_matrix_init_identity(&m);
-    const Rotation &r = a.rotation;
-    if (r.active && r.angle % 3600 != 0) {
-        cairo_matrix_translate(&m, r.centerX, r.centerY);
-        cairo_matrix_rotate(&m, r.angle / 10.0 * kPi / 180);
-        cairo_matrix_translate(&m, -r.centerX, -r.centerY);
-    }
-    cairo_matrix_translate(&m, item.x1, item.y1);
-    cairo_matrix_rotate(&m, f.angle / 10.0 * kPi / 180);
-    cairo_matrix_scale(&m, height / kLayoutSize, -height / kLayoutSize);
-    run.matrix[0] = m.xx, run.matrix[1] = m.yx, run.matrix[2] = m.xy, run.matrix[3] = m.yy;
-    run.matrix[4] = m.x0, run.matrix[5] = m.y0;
-
-    cairo_font_extents_t fe;
-    cairo_scaled_font_extents(font, &fe);
-    cairo_text_extents_t te;
-    cairo_scaled_font_text_extents(font, text.c_str(), &te);
-    double dx = 0, dy = 0;
-    switch (HorizontalAlignment(item.alignment)) {
-    case HAlign::Left: break;
-    case HAlign::Centre: dx = -te.x_advance / 2; break;
-    case HAlign::Right: dx = -te.x_advance; break;
-    }
-    switch (VerticalAlignment(item.alignment)) {
-    case VAlign::Top: dy = fe.ascent; break;
-    case VAlign::Bottom: dy = -fe.descent; break;
-    case VAlign::Baseline: break;
-    }
+    std::string utf8;
+    for (const char c : latin1) utf8 += Latin1Utf8(static_cast<uint8_t>(c));
     cairo_glyph_t *glyphs = nullptr;
     int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(font, dx, dy, text.c_str(), static_cast<int>(text.size()), &glyphs, &count,
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count,
                                          nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
         return false;
-    for (int i = 0; i < count; ++i) run.glyphs.push_back({glyphs[i].index, {glyphs[i].x, glyphs[i].y}});
+    indices.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) indices.push_back(glyphs[i].index);
     cairo_glyph_free(glyphs);
-    return !run.glyphs.empty();
+    return !indices.empty();
 }
 
-std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long index) {
+std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index) {
     std::vector<Segment> out;
-    const ScaledFontPtr face = LayoutFace(family, bold);
-    cairo_scaled_font_t *font = face.get();
+    const ScaledFontPtr scaled = LayoutFace(face);
+    cairo_scaled_font_t *font = scaled.get();
     SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
     ContextPtr cr(cairo_create(scratch.get()));
     cairo_set_scaled_font(cr.get(), font);
@@ -692,18 +668,13 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
         const size_t page = options.page == 0 ? 1 : options.page;
-        // sx, sy: device pixels per WPG unit, the rounding of the raster size included.
-        double sx = 1, sy = 1;
-        VectorScale(picture, size, sx, sy);
-        VectorPainter painter(v, cr.get(), sx, sy, true);
+        VectorPainter painter(v, cr.get(), static_cast<double>(size.width), static_cast<double>(size.height), 1, true);
         painter.BeginPage();
         for (const vswpghost::Item &item : v.pages[page - 1].items) painter.Item(v, item);
         painter.EndPage();
     } else {
-        const WpgBitmapHeader &h = picture.bitmap.header;
-        if (!PaintBitmap(cr.get(), picture.bitmap, static_cast<double>(size.width) / h.width,
-                         static_cast<double>(size.height) / h.height, error))
-            return false;
+        const double w = static_cast<double>(size.width), h = static_cast<double>(size.height);
+        if (!PaintResampled(cr.get(), picture.bitmap, SnapBox(0, 0, w, h, w, h), error)) return false;
     }
     if (!Drawn(cr.get(), error)) return false;
     cr.reset();
@@ -731,7 +702,7 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
     ContextPtr cr(cairo_create(surface.get()));
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = picture.vector;
-        VectorPainter painter(v, cr.get(), width / std::max(v.width(), 1), height / std::max(v.height(), 1), false);
+        VectorPainter painter(v, cr.get(), px.width, px.height, 0.75, false);
         const size_t first = options.page == 0 ? 1 : options.page;
         const size_t last = options.page == 0 ? v.pages.size() : options.page;
         for (size_t page = first; page <= last; ++page) {
@@ -783,8 +754,8 @@ public:
                                                       static_cast<int>(size_.height)));
             if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("out of memory while allocating the PNG raster");
             cr_.reset(cairo_create(surface_.get()));
-            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), static_cast<double>(size_.width) / std::max(v.width(), 1),
-                                                       static_cast<double>(size_.height) / std::max(v.height(), 1), true);
+            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), static_cast<double>(size_.width),
+                                                       static_cast<double>(size_.height), 1, true);
             painter_->BeginPage();
             open_ = 1;
         } else {
@@ -793,8 +764,7 @@ public:
             surface_.reset(cairo_pdf_surface_create_for_stream(&WriteToStream, &out_, width, height));
             if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("cannot start the PDF output");
             cr_.reset(cairo_create(surface_.get()));
-            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), width / std::max(v.width(), 1),
-                                                       height / std::max(v.height(), 1), false);
+            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), width / 0.75, height / 0.75, 0.75, false);
         }
         return Good();
     }
@@ -819,6 +789,30 @@ public:
             }
         }
         painter_->Item(window, item);
+        return Good();
+    }
+
+    bool TakesBitmaps() const override { return true; }
+    bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
+        if (!painter_) return true;
+        if (!pdf_) {
+            if (page != Target()) return true;
+            const BitmapPicture &b = *bitmap.bitmap;
+            work_ += kItem + kPixel * static_cast<double>(std::min<uint64_t>(
+                                         uint64_t{b.header.width} * b.header.height * 4, size_.width * size_.height));
+            if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+        } else {
+            if (options_.page != 0 && page != options_.page) return true;
+            if (page != open_) {
+                if (open_ != 0) {
+                    painter_->EndPage();
+                    cairo_show_page(cr_.get());
+                }
+                painter_->BeginPage();
+                open_ = page;
+            }
+        }
+        painter_->Bitmap(bitmap);
         return Good();
     }
 
@@ -885,12 +879,14 @@ private:
 
 namespace {
 
-// One item as the bands take it: a copy each band reads, shared between them.
+// One item as the bands take it: a copy each band reads, shared between them; or a bitmap of the
+// picture.
 struct Piece {
     Attributes attributes;
     std::vector<VobjPoint> points;
     std::string text;
     vswpghost::Item item;
+    std::shared_ptr<const PlacedBitmap> bitmap;
 };
 
 // The items for one band, in order, at most kQueued ahead of the band's drawing.
@@ -940,6 +936,7 @@ struct Band {
     std::thread thread;
 
     void Draw(const Piece &piece) {
+        if (piece.bitmap) return painter->Bitmap(*piece.bitmap);
         window.states.assign(1, piece.attributes);
         window.points = piece.points;
         window.text = piece.text;
@@ -975,8 +972,6 @@ public:
         work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
         bound_ = PngWorkBound(options_, size_);
         const VectorPicture &v = frame_.vector;
-        const double sx = static_cast<double>(size_.width) / std::max(v.width(), 1);
-        const double sy = static_cast<double>(size_.height) / std::max(v.height(), 1);
         const unsigned count = BandCount(size_.height, options_.threads);
         const uint32_t height = static_cast<uint32_t>(size_.height);
         for (unsigned i = 0; i < count; ++i) {
@@ -990,7 +985,8 @@ public:
             cairo_surface_set_device_offset(band->surface.get(), 0, -static_cast<double>(band->top));
             band->cr.reset(cairo_create(band->surface.get()));
             band->window = v;
-            band->painter = std::make_unique<VectorPainter>(band->window, band->cr.get(), sx, sy, true);
+            band->painter = std::make_unique<VectorPainter>(band->window, band->cr.get(), static_cast<double>(size_.width),
+                                                            static_cast<double>(size_.height), 1, true);
             band->painter->BeginPage();
             bands_.push_back(std::move(band));
         }
@@ -1021,12 +1017,21 @@ public:
         piece->points = window.points;
         piece->text = window.text;
         piece->item = item;
-        for (auto &band : bands_) {
-            if (band->thread.joinable())
-                band->queue.Push(piece);
-            else
-                band->Draw(*piece);
-        }
+        Share(std::move(piece));
+        return true;
+    }
+
+    bool TakesBitmaps() const override { return true; }
+    bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
+        if (bands_.empty() || page != Target()) return true;
+        const BitmapPicture &b = *bitmap.bitmap;
+        // Resampled to at most the raster's pixels, each band its own rows.
+        work_ += kItem + kPixel * static_cast<double>(std::min<uint64_t>(uint64_t{b.header.width} * b.header.height * 4,
+                                                                          size_.width * size_.height));
+        if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+        auto piece = std::make_shared<Piece>();
+        piece->bitmap = std::make_shared<const PlacedBitmap>(bitmap);
+        Share(std::move(piece));
         return true;
     }
 
@@ -1088,6 +1093,14 @@ private:
         if (error_.empty()) error_ = std::move(why);
         return false;
     }
+    void Share(std::shared_ptr<const Piece> piece) {
+        for (auto &band : bands_) {
+            if (band->thread.joinable())
+                band->queue.Push(piece);
+            else
+                band->Draw(*piece);
+        }
+    }
     // Every band's thread has drawn what it was given and ended.
     void Stop() {
         for (auto &band : bands_)
@@ -1124,8 +1137,11 @@ std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostre
 
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &) { return nullptr; }
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &, vswpgconv::OutputSink &) { return nullptr; }
-bool TextGlyphs(const VectorPicture &, const Item &, GlyphRun &) { return false; }
-std::vector<Segment> GlyphOutline(const char *, bool, unsigned long) { return {}; }
+bool GlyphIndices(vswpgconv::Face, std::string_view, std::vector<unsigned long> &indices) {
+    indices.clear();
+    return false;
+}
+std::vector<Segment> GlyphOutline(vswpgconv::Face, unsigned long) { return {}; }
 std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &, std::ostream &) { return nullptr; }
 
 bool CairoAvailable() { return false; }

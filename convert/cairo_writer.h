@@ -10,9 +10,11 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "convert/font_metrics.h"
 #include "convert/interpreter.h"
 #include "convert/output_sink.h"
 #include "convert/picture.h"
@@ -64,20 +66,13 @@ bool PngFits(const Picture &picture, const RenderOptions &options, std::string &
 bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);
 bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);
 
-// A text item laid out as glyphs of the face Cairo chooses for it, for writers that draw text as
-// shapes: each glyph's index and origin in layout space (y down), and the matrix (xx, yx, xy, yy,
-// x0, y0) from layout space to WPG units, the rotation in force included. False when nothing is
-// drawn (no characters, or no Cairo).
-struct GlyphRun {
-    const char *family = "sans-serif";
-    bool bold = false;
-    double matrix[6] = {1, 0, 0, 1, 0, 0};
-    std::vector<std::pair<unsigned long, PathPoint>> glyphs;
-};
-bool TextGlyphs(const VectorPicture &window, const Item &item, GlyphRun &run);
-
-// The outline of one glyph of a face of TextGlyphs, in layout space.
-std::vector<Segment> GlyphOutline(const char *family, bool bold, unsigned long index);
+// The faces' glyphs for writers that draw text as shapes (PDF, and text too large for glyphs):
+// the glyph index of each character of a Latin-1 text in face, and a glyph's outline at
+// kGlyphLayoutSize pixels to the em, unhinted, its origin at 0, 0 and y down. False (and no
+// outline) without Cairo.
+constexpr double kGlyphLayoutSize = 1000;
+bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<unsigned long> &indices);
+std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index);
 
 // A PNG of page options.page, or a PDF of every page (or of page options.page), drawn into out as
 // the interpreter passes the items on. Null in a build without Cairo.

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "convert/record_scan.h"
+#include "host/view_source.h"
+
 namespace vswpghost {
 
 namespace {
@@ -26,9 +29,13 @@ struct Delivered {
     std::vector<uint8_t> line;
 };
 
+// The pixels of all the bitmaps a vector picture holds, together: the bound of one bitmap section.
+constexpr uint64_t kMaxPlacedBitmapPixels = PictureLimits{}.maxBitmapPixels;
+
 class Interpreter : public ReadListener {
 public:
-    explicit Interpreter(PictureSink &sink) : sink_(sink) {}
+    Interpreter(PictureSink &sink, const VwRtns &rtns, FileSource &source, int32_t fileType)
+        : sink_(sink), rtns_(rtns), source_(source), fileType_(fileType) {}
 
     ReadStatus stop() const { return stop_; }
     const std::string &stopReason() const { return stopReason_; }
@@ -83,8 +90,23 @@ private:
     }
     void AddItem(Item item, std::vector<VobjPoint> points = {}, std::string text = {});
     void EndPoly();
+    // The bitmap records of a vector picture, passed on in their places: those before the next
+    // object (all: the picture's end), and those left on the page an end record closes.
+    bool PlaceBitmaps(bool all);
+    bool PlaceBitmapsOfPage();
+    bool PlaceBitmap(const vswpgconv::BitmapRecordInfo &info);
+    bool CountItem() {
+        if (!pageHasItem_) {
+            pageHasItem_ = true;
+            ++pages_;
+        }
+        return true;
+    }
 
     PictureSink &sink_;
+    const VwRtns &rtns_;
+    FileSource &source_;
+    int32_t fileType_;
     ReadStatus stop_ = ReadStatus::Ok;
     std::string stopReason_;
     bool begun_ = false;
@@ -102,7 +124,63 @@ private:
     size_t pages_ = 0;          // pages that hold an item
     bool pageHasItem_ = false;  // the page being read holds one already
     uint32_t nextRow_ = 0;
+
+    std::vector<vswpgconv::BitmapRecordInfo> bitmaps_;  // of a vector picture, in file order
+    size_t nextBitmap_ = 0;
+    uint64_t objects_ = 0;    // objects passed on
+    uint32_t endRecords_ = 0;  // end records passed
+    uint64_t bitmapPixels_ = 0;
 };
+
+bool Interpreter::PlaceBitmaps(bool all) {
+    while (nextBitmap_ < bitmaps_.size() && stop_ == ReadStatus::Ok) {
+        const vswpgconv::BitmapRecordInfo &info = bitmaps_[nextBitmap_];
+        if (!all && (info.page > endRecords_ || (info.page == endRecords_ && info.drawingBefore > objects_))) break;
+        ++nextBitmap_;
+        if (!PlaceBitmap(info)) return false;
+    }
+    return stop_ == ReadStatus::Ok;
+}
+
+bool Interpreter::PlaceBitmapsOfPage() {
+    while (nextBitmap_ < bitmaps_.size() && stop_ == ReadStatus::Ok && bitmaps_[nextBitmap_].page <= endRecords_) {
+        if (!PlaceBitmap(bitmaps_[nextBitmap_++])) return false;
+    }
+    return stop_ == ReadStatus::Ok;
+}
+
+bool Interpreter::PlaceBitmap(const vswpgconv::BitmapRecordInfo &info) {
+    // Counted against the bound before it is decoded, from the fields the scan read.
+    const uint64_t pixels = uint64_t{info.width} * info.height;
+    if (pixels == 0) return true;  // an empty bitmap draws nothing
+    if (pixels > kMaxPlacedBitmapPixels - bitmapPixels_) {
+        Stop(ReadStatus::TooLarge, "the bitmaps of the picture are too large to convert (more than " +
+                                       std::to_string(kMaxPlacedBitmapPixels) + " pixels in all)");
+        return false;
+    }
+    bitmapPixels_ += pixels;
+    // The record alone, as the first record of a headerless picture: bytes past it read as 255.
+    ViewSource view(source_, info.offset, uint32_t{info.headerBytes} + info.length);
+    Picture decoded;
+    PictureLimits limits;
+    limits.maxBitmapPixels = pixels;
+    const ReadResult read = ReadPictureModel(rtns_, view, VW_TYPE_WPG_DATA, decoded, limits);
+    // A record the filter does not read as a bitmap, or of a depth not shown, draws nothing.
+    if (read.status != ReadStatus::Ok || decoded.kind != PictureKind::Bitmap ||
+        !BitmapDepthSupported(decoded.bitmap.header.bitsPerPixel))
+        return true;
+    PlacedBitmap placed;
+    placed.bitmap = std::make_shared<const BitmapPicture>(std::move(decoded.bitmap));
+    const bool boxed = info.type == vswpgconv::kPlacedBitmapRecordType;
+    vswpghost::PlaceBitmap(picture_.vector, boxed, info.left, info.bottom, info.right, info.top, info.xResolution,
+                           info.yResolution, placed);
+    CountItem();
+    if (!sink_.Bitmap(picture_.vector, placed, pages_)) {
+        SinkFailed();
+        return false;
+    }
+    return true;
+}
 
 void Interpreter::OnBitmapHeader(const void *data) {
     WpgBitmapHeader header{};
@@ -132,7 +210,9 @@ void Interpreter::OnSection(int32_t result) {
     // A vector section that is given up announces its kind but no frame; the loop ends it.
     if (picture_.kind == PictureKind::Vector && (picture_.vector.width() <= 0 || picture_.vector.height() <= 0)) return;
     begun_ = true;
-    if (!sink_.Begin(picture_)) SinkFailed();
+    if (!sink_.Begin(picture_)) return SinkFailed();
+    // The filter passes over the bitmap records of a vector picture: the converter finds them.
+    if (picture_.kind == PictureKind::Vector && sink_.TakesBitmaps()) bitmaps_ = vswpgconv::ScanBitmapRecords(source_, fileType_).bitmaps;
 }
 
 void Interpreter::OnScanLine(const void *data, size_t bytes) {
@@ -287,16 +367,19 @@ void Interpreter::OnRead(int32_t, bool fromBeyondEnd) {
         bool ok = true;
         switch (d.kind) {
         case Delivered::ItemKind_:
-            if (!pageHasItem_) {
-                pageHasItem_ = true;
-                ++pages_;
-            }
+            if (!PlaceBitmaps(false)) return;
+            CountItem();
+            ++objects_;
             window_.states.assign(1, d.attributes);
             window_.points = std::move(d.points);
             window_.text = std::move(d.text);
             ok = sink_.Item(window_, d.item, pages_);
             break;
-        case Delivered::PageEnd: pageHasItem_ = false; break;
+        case Delivered::PageEnd:
+            if (!PlaceBitmapsOfPage()) return;
+            pageHasItem_ = false;
+            ++endRecords_;
+            break;
         case Delivered::ScanLine:
             if (nextRow_ >= picture_.bitmap.header.height) break;
             ok = sink_.Line(nextRow_++, d.line.data());
@@ -311,6 +394,7 @@ void Interpreter::OnRead(int32_t, bool fromBeyondEnd) {
 
 void Interpreter::Finish() {
     if (!begun_ || stop_ != ReadStatus::Ok) return;
+    if (!PlaceBitmaps(true)) return;
     if (!sink_.End(pages_)) SinkFailed();
 }
 
@@ -331,7 +415,7 @@ ReadStatus StatusOf(ReadEnd end) {
 
 InterpretResult Interpret(const VwRtns &rtns, FileSource &source, int32_t fileType, PictureSink &sink,
                           uint64_t maxReadCalls, std::function<void(double)> progress) {
-    Interpreter interpreter(sink);
+    Interpreter interpreter(sink, rtns, source, fileType);
     ReadOptions options = ShowingOptions(fileType, source);
     options.progress = std::move(progress);
     if (maxReadCalls != 0) options.maxReadCalls = maxReadCalls;

@@ -30,6 +30,15 @@ public:
         (void)window, (void)item, (void)page;
         return true;
     }
+    // Whether the sink draws the bitmaps a vector picture holds: only then are they looked for
+    // and decoded.
+    virtual bool TakesBitmaps() const { return false; }
+    // A bitmap that a vector picture holds (a bitmap record among its drawing records), decoded,
+    // in its place in the drawing order on page (1-based, counted as for items).
+    virtual bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) {
+        (void)frame, (void)bitmap, (void)page;
+        return true;
+    }
     // Line row (0 the first stored line) of bytesPerLine bytes; rows come in increasing order.
     virtual bool Line(uint32_t row, const uint8_t *bytes) {
         (void)row, (void)bytes;

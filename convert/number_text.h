@@ -8,6 +8,10 @@ namespace vswpghost {
 
 void AppendNumber(std::string &out, double value);
 
+// Six decimals, for the factors of a transformation (sines, cosines, glyph scales), where two
+// would move a glyph's edge by a pixel.
+void AppendFactor(std::string &out, double value);
+
 inline std::string NumberText(double value) {
     std::string out;
     AppendNumber(out, value);

@@ -12,6 +12,7 @@
 
 #include "convert/cairo_writer.h"
 #include "convert/number_text.h"
+#include "convert/pixel_space.h"
 
 namespace vswpghost {
 
@@ -82,6 +83,8 @@ public:
 
     bool Begin(const Picture &picture) override;
     bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override;
+    bool TakesBitmaps() const override { return true; }
+    bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
     bool Line(uint32_t row, const uint8_t *bytes) override;
     bool End(size_t pages) override;
     std::string error() const override { return error_.empty() ? out_.error() : error_; }
@@ -113,17 +116,24 @@ private:
         AppendNumber(content_, v);
         content_ += ' ';
     }
+    void Factor(double v) {
+        AppendFactor(content_, v);
+        content_ += ' ';
+    }
     void Path(const std::vector<Segment> &segments);
     void Fill(Rgb c);
-    void Stroke(const Attributes &a);
+    void Stroke(const Attributes &a, int penPixels);
+    void Hatch(const Outline &outline, const Attributes &a, const VectorPicture &window);
     std::string Pattern(const Brush &brush);
-    std::string Glyph(const char *family, bool bold, unsigned long index);
+    std::string Glyph(vswpgconv::Face face, unsigned long index);
+    void Text(const VectorPicture &window, const vswpghost::Item &item);
+    bool EnterPage(size_t page);
 
     RenderOptions options_;
     OutputSink &out_;
     Picture frame_;
     double width_ = 0, height_ = 0;  // of a page, in points
-    double sx_ = 1, sy_ = 1;         // points per WPG unit
+    PixelFrame pixels_;              // the drawing is in output pixels, 3/4 point each
     std::vector<uint64_t> offsets_{0};
     uint32_t pagesObject_ = 0, resourcesObject_ = 0, catalogObject_ = 0;
     std::vector<uint32_t> pages_;
@@ -141,7 +151,7 @@ private:
     struct PatternDef {
         std::string name;
         uint32_t object;
-        uint16_t kind;
+        vswpgconv::HatchKind kind;
         Rgb color;
     };
     std::map<std::pair<uint16_t, uint32_t>, PatternDef> patterns_;
@@ -172,8 +182,7 @@ bool PdfWriter::Begin(const Picture &picture) {
     resourcesObject_ = Reserve();
     if (picture.kind == PictureKind::Vector) {
         const VectorPicture &v = frame_.vector;
-        sx_ = width_ / std::max(v.width(), 1);
-        sy_ = height_ / std::max(v.height(), 1);
+        pixels_ = FrameOf(v, width_ / 0.75, height_ / 0.75);
         return out_.ok();
     }
     // A bitmap is one image, its lines deflated as they come; lines that never come are masked.
@@ -225,15 +234,15 @@ void PdfWriter::OpenPage() {
     haveFill_ = haveStroke_ = false;
     lineWidth_ = -1;
     dash_ = "[] 0 d";
-    const WpgVectorHeader &h = frame_.vector.header;
-    // WPG units to points: y grows upward in both.
+    // Output pixels to points: 3/4 point a pixel, y down from the page's top.
     content_ += "q ";
-    Num(sx_), Num(0), Num(0), Num(sy_), Num(-h.left * sx_), Num(-h.bottom * sy_);
+    Num(0.75), Num(0), Num(0), Num(-0.75), Num(0), Num(height_);
     Op("cm");
-    Num(h.left), Num(h.bottom), Num(frame_.vector.width()), Num(frame_.vector.height());
+    const double w = width_ / 0.75, h = height_ / 0.75;
+    Num(0), Num(0), Num(w), Num(h);
     Op("re W n");
     Fill(Background(frame_.vector));
-    Num(h.left), Num(h.bottom), Num(frame_.vector.width()), Num(frame_.vector.height());
+    Num(0), Num(0), Num(w), Num(h);
     Op("re f");
 }
 
@@ -282,23 +291,21 @@ void PdfWriter::Fill(Rgb c) {
     Num(c.r / 255.0), Num(c.g / 255.0), Num(c.b / 255.0), Op("rg");
 }
 
-void PdfWriter::Stroke(const Attributes &a) {
+void PdfWriter::Stroke(const Attributes &a, int penPixels) {
     const Rgb c = ResolveColor(a.pen.color, frame_.vector.palette);
     if (!haveStroke_ || !(stroke_ == c)) {
         haveStroke_ = true;
         stroke_ = c;
         Num(c.r / 255.0), Num(c.g / 255.0), Num(c.b / 255.0), Op("RG");
     }
-    // A width of 0 is a hairline: PDF's thinnest line, one device pixel.
-    const double width = a.pen.width;
-    if (width != lineWidth_) {
-        lineWidth_ = width;
-        Num(width), Op("w");
+    // Whole pixels, a hairline one: a width of 0 would be each viewer's own thinnest line.
+    if (penPixels != lineWidth_) {
+        lineWidth_ = penPixels;
+        Num(penPixels), Op("w");
     }
     std::string dash = "[";
-    const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
-    for (const double d : DashPattern(a.pen.style)) {
-        AppendNumber(dash, d * unit);
+    for (const double d : DashPixels(a.pen.style, penPixels)) {
+        AppendNumber(dash, d);
         dash += ' ';
     }
     if (dash.back() == ' ') dash.pop_back();
@@ -311,8 +318,8 @@ void PdfWriter::Stroke(const Attributes &a) {
 
 std::string PdfWriter::Pattern(const Brush &brush) {
     const Rgb color = ResolveColor(brush.color, frame_.vector.palette);
-    const uint16_t kind = brush.hatch <= kHatchDiagonalCross ? brush.hatch : kHatchHorizontal;
-    const auto key = std::make_pair(kind, uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16);
+    const vswpgconv::HatchKind kind = HatchKindOf(brush.hatch);
+    const auto key = std::make_pair(static_cast<uint16_t>(kind), uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16);
     auto found = patterns_.find(key);
     if (found == patterns_.end()) {
         PatternDef def{"/H" + std::to_string(patterns_.size()), Reserve(), kind, color};
@@ -321,12 +328,12 @@ std::string PdfWriter::Pattern(const Brush &brush) {
     return found->second.name;
 }
 
-std::string PdfWriter::Glyph(const char *family, bool bold, unsigned long index) {
-    const std::string key = std::string(family) + (bold ? "/b/" : "/r/") + std::to_string(index);
+std::string PdfWriter::Glyph(vswpgconv::Face face, unsigned long index) {
+    const std::string key = std::to_string(static_cast<int>(face)) + "/" + std::to_string(index);
     auto found = glyphs_.find(key);
     if (found != glyphs_.end()) return found->second.name;
     GlyphDef def{"/G" + std::to_string(glyphs_.size()), Reserve(), {}, {0, 0, 0, 0}};
-    const std::vector<Segment> outline = GlyphOutline(family, bold, index);
+    const std::vector<Segment> outline = GlyphOutline(face, index);
     std::swap(content_, def.content);
     Path(outline);
     Op("f");
@@ -346,50 +353,113 @@ std::string PdfWriter::Glyph(const char *family, bool bold, unsigned long index)
     return glyphs_.emplace(key, std::move(def)).first->second.name;
 }
 
-bool PdfWriter::Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) {
-    if (options_.page != 0 && page != options_.page) return true;
+bool PdfWriter::EnterPage(size_t page) {
+    if (options_.page != 0 && page != options_.page) return false;
     if (page != openPage_) {
         if (openPage_ != 0 && !ClosePage()) return false;
         OpenPage();
         openPage_ = page;
     }
+    return true;
+}
+
+namespace {
+
+// A fill that ends exactly on a pixel edge bleeds into the next pixel in some rasterisers: the
+// edges of hatch runs beyond which the pixel is off are pulled in by this much.
+constexpr double kPullIn = 0.02;
+
+void AppendRun(std::string &out, const vswpgconv::PixelRun &r) {
+    for (const double v : {static_cast<double>(r.x), static_cast<double>(r.y), r.width - (r.openRight ? kPullIn : 0),
+                           r.height - (r.openBottom ? kPullIn : 0)}) {
+        AppendNumber(out, v);
+        out += ' ';
+    }
+    out += "re\n";
+}
+
+}  // namespace
+
+// Horizontal and vertical hatch lines as long bands clipped by the shape: a tiled pattern seams at
+// some zooms. Diagonal ones as a tiling pattern of whole pixels.
+void PdfWriter::Hatch(const Outline &outline, const Attributes &a, const VectorPicture &window) {
+    if (a.mode == kModeOpaque) {
+        Fill(Background(window));
+        Path(outline.segments);
+        Op("f*");
+    }
+    const vswpgconv::HatchKind kind = HatchKindOf(a.brush.hatch);
+    if (kind == vswpgconv::HatchKind::Forward || kind == vswpgconv::HatchKind::Backward ||
+        kind == vswpgconv::HatchKind::DiagonalCross) {
+        content_ += "/Pattern cs " + Pattern(a.brush) + " scn\n";
+        haveFill_ = false;
+        Path(outline.segments);
+        Op("f*");
+        return;
+    }
+    // The shape's bounding box within the page, in whole pixels.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (const Segment &seg : outline.segments)
+        for (int i = 0; i < (seg.kind == SegmentKind::Cubic ? 3 : seg.kind == SegmentKind::Close ? 0 : 1); ++i) {
+            const PathPoint &p = seg.p[i];
+            if (first) x0 = x1 = p.x, y0 = y1 = p.y, first = false;
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    const double w = width_ / 0.75, h = height_ / 0.75;
+    auto clampTo = [](double v, double high) { return static_cast<int>(std::clamp(v, 0.0, high)); };
+    const int bx0 = clampTo(std::floor(x0), std::ceil(w)), bx1 = clampTo(std::ceil(x1), std::ceil(w));
+    const int by0 = clampTo(std::floor(y0), std::ceil(h)), by1 = clampTo(std::ceil(y1), std::ceil(h));
+    const std::vector<vswpgconv::PixelRun> bands =
+        vswpgconv::HatchBands(BrushTile(a.brush, pixels_), kind, bx0, by0, bx1, by1);
+    if (bands.empty()) return;
+    Op("q");
+    Path(outline.segments);
+    Op("W* n");
+    Fill(ResolveColor(a.brush.color, window.palette));
+    for (const vswpgconv::PixelRun &r : bands) AppendRun(content_, r);
+    Op("f");
+    Op("Q");
+    haveFill_ = false;  // Q brought back the colour before q
+}
+
+void PdfWriter::Text(const VectorPicture &window, const vswpghost::Item &item) {
+    TextPlacement text;
+    std::vector<unsigned long> glyphs;
+    if (!PlaceText(window, item, pixels_, text) || !GlyphIndices(text.face, text.latin1, glyphs)) return;
+    // Each glyph's outline is a form of its own, drawn at the origin the PNG draws it at.
+    Fill(text.color);
+    const double rad = text.angle * 3.14159265358979323846 / 180, c = std::cos(rad), sn = std::sin(rad);
+    content_ += "q ";
+    Factor(c), Factor(-sn), Factor(sn), Factor(c), Num(text.x), Num(text.y);
+    Op("cm");
+    const double grow = text.size / kGlyphLayoutSize;
+    for (size_t i = 0; i < glyphs.size() && i < text.origins.size(); ++i) {
+        content_ += "q ";
+        Factor(grow), Num(0), Num(0), Factor(grow), Num(text.origins[i]), Factor(text.baseline);
+        content_ += "cm " + Glyph(text.face, glyphs[i]) + " Do Q\n";
+    }
+    Op("Q");
+}
+
+bool PdfWriter::Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) {
+    if (!EnterPage(page)) return out_.ok();
     const Attributes &a = window.states[item.state];
     if (item.kind == ItemKind::Text) {
-        GlyphRun run;
-        if (TextGlyphs(window, item, run)) {
-            // Each glyph's outline is a form of its own, drawn where the layout puts it.
-            Fill(ResolveColor(a.textColor, window.palette));
-            content_ += "q ";
-            for (const double v : run.matrix) Num(v);
-            Op("cm");
-            for (const auto &[index, at] : run.glyphs) {
-                content_ += "q 1 0 0 1 ";
-                Num(at.x), Num(at.y);
-                content_ += "cm " + Glyph(run.family, run.bold, index) + " Do Q\n";
-            }
-            Op("Q");
-        }
+        Text(window, item);
         return Flush(false);
     }
-    const Outline outline = ItemOutline(window, item);
+    const int pen = PenPixels(a.pen, pixels_);
+    const Outline outline = PixelOutline(window, item, pixels_, pen);
     if (outline.segments.empty()) return true;
     const bool fills = outline.fillable && a.brush.style != kBrushNone;
     const bool strokes = a.pen.style != kPenNone;
     if (fills && a.brush.style == kBrushHatched) {
-        if (a.mode == kModeOpaque) {
-            Fill(Background(window));
-            Path(outline.segments);
-            Op("f*");
-        }
-        const std::string name = Pattern(a.brush);
-        content_ += "/Pattern cs " + name + " scn\n";
-        haveFill_ = false;
-        Path(outline.segments);
-        Op("f*");
+        Hatch(outline, a, window);
     } else if (fills) {
         Fill(ResolveColor(a.brush.color, window.palette));
         if (strokes) {
-            Stroke(a);
+            Stroke(a, pen);
             Path(outline.segments);
             Op("B*");
             return Flush(false);
@@ -398,10 +468,39 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpghost::Item &item, s
         Op("f*");
     }
     if (strokes) {
-        Stroke(a);
+        Stroke(a, pen);
         Path(outline.segments);
         Op("S");
     }
+    return Flush(false);
+}
+
+// A bitmap of the picture as an inline image of the rows that arrived, in the box snapped to whole
+// pixels, unsmoothed: its bytes go into the page's content stream, deflated with it, so that the
+// page is still written as it is read.
+bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t page) {
+    if (!EnterPage(page)) return out_.ok();
+    const BitmapPicture &b = *placed.bitmap;
+    const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
+    if (rows == 0 || b.header.width == 0) return true;
+    const PathPoint p0 = pixels_.Map({placed.left, placed.top}), p1 = pixels_.Map({placed.right, placed.bottom});
+    const PixelBox box = SnapBox(p0.x, p0.y, p1.x, p1.y, width_ / 0.75, height_ / 0.75);
+    if (box.empty()) return true;
+    const double w = static_cast<double>(box.x1 - box.x0);
+    const double h = static_cast<double>(box.y1 - box.y0) * rows / b.header.height;
+    content_ += "q ";
+    Num(w), Num(0), Num(0), Num(-h), Num(static_cast<double>(box.x0)), Num(static_cast<double>(box.y0) + h);
+    Op("cm");
+    content_ += "BI /W " + std::to_string(b.header.width) + " /H " + std::to_string(rows) +
+                " /CS /RGB /BPC 8 /I false ID ";
+    std::vector<uint8_t> rgb(size_t{b.header.width} * 3);
+    for (uint32_t y = 0; y < rows; ++y) {
+        std::fill(rgb.begin(), rgb.end(), 0);
+        BitmapRow(b, y, rgb.data());
+        content_.append(reinterpret_cast<const char *>(rgb.data()), rgb.size());
+        if (!Flush(false)) return false;
+    }
+    Op("\nEI Q");
     return Flush(false);
 }
 
@@ -449,28 +548,23 @@ bool PdfWriter::End(size_t pages) {
         if (!ClosePage()) return false;
     }
 
-    // The hatches, as tiling patterns over the whole document.
+    // The diagonal hatches, as tiling patterns of whole pixels over the whole document, their
+    // origin at the frame's top-left corner.
     std::string patterns;
     for (const auto &[key, def] : patterns_) {
-        std::string tile;
-        char rgb[64];
-        std::snprintf(rgb, sizeof rgb, "%.3f %.3f %.3f RG\n", def.color.r / 255.0, def.color.g / 255.0, def.color.b / 255.0);
-        tile += rgb;
-        AppendNumber(tile, kHatchLineWidth);
-        tile += " w\n";
-        for (const HatchLine &l : HatchCellLines(def.kind)) {
-            for (const double v : {l.from.x, l.from.y}) AppendNumber(tile, v), tile += ' ';
-            tile += "m ";
-            for (const double v : {l.to.x, l.to.y}) AppendNumber(tile, v), tile += ' ';
-            tile += "l\n";
-        }
-        tile += "S\n";
-        const double s = kHatchSpacing;
+        Brush brush;
+        brush.hatch = static_cast<uint16_t>(def.kind);
+        const vswpgconv::HatchTile tile = BrushTile(brush, pixels_);
+        std::string body;
+        for (const double v : {def.color.r / 255.0, def.color.g / 255.0, def.color.b / 255.0}) AppendNumber(body, v), body += ' ';
+        body += "rg\n";
+        for (const vswpgconv::PixelRun &r : tile.runs) AppendRun(body, r);
+        body += "f\n";
+        const std::string n = std::to_string(tile.size);
         Object(def.object);
-        Put("<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + NumberText(s) + " " +
-            NumberText(s) + "] /XStep " + NumberText(s) + " /YStep " + NumberText(s) + " /Resources << >> /Matrix [" +
-            NumberText(sx_) + " 0 0 " + NumberText(sy_) + " 0 " + NumberText(height_) + "] /Length " +
-            std::to_string(tile.size()) + " >>\nstream\n" + tile + "endstream\nendobj\n");
+        Put("<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + n + " " + n + "] /XStep " + n +
+            " /YStep " + n + " /Resources << >> /Matrix [0.75 0 0 -0.75 0 " + NumberText(height_) + "] /Length " +
+            std::to_string(body.size()) + " >>\nstream\n" + body + "endstream\nendobj\n");
         patterns += " " + def.name + " " + std::to_string(def.object) + " 0 R";
     }
     // The glyphs, as forms that take the fill colour in force where they are drawn.

@@ -157,6 +157,22 @@ bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb) {
     }
 }
 
+void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, int16_t bottom, int16_t right,
+                 int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed) {
+    if (placedRecord) {
+        placed.left = left, placed.bottom = bottom, placed.right = right, placed.top = top;
+        return;
+    }
+    const WpgVectorHeader &h = frame.header;
+    const double unitsX = h.unitsX != 0 ? h.unitsX : 1200.0, unitsY = h.unitsY != 0 ? h.unitsY : 1200.0;
+    const double xres = xResolution != 0 ? xResolution : kDefaultBitmapResolution;
+    const double yres = yResolution != 0 ? yResolution : kDefaultBitmapResolution;
+    placed.left = h.left;
+    placed.top = h.top;
+    placed.right = h.left + placed.bitmap->header.width / xres * unitsX;
+    placed.bottom = h.top - placed.bitmap->header.height / yres * unitsY;
+}
+
 // ---- geometry ----
 
 namespace {
@@ -340,25 +356,6 @@ std::vector<double> DashPattern(uint16_t penStyle) {
     case kPenDashDotDot: return {6, 2, 1, 2, 1, 2};
     default: return {};
     }
-}
-
-std::vector<HatchLine> HatchCellLines(uint16_t hatch) {
-    const double s = kHatchSpacing, h = s / 2;
-    const uint16_t kind = hatch <= kHatchDiagonalCross ? hatch : kHatchHorizontal;
-    std::vector<HatchLine> lines;
-    if (kind == kHatchHorizontal || kind == kHatchCross) lines.push_back({{-h, h}, {s + h, h}});
-    if (kind == kHatchVertical || kind == kHatchCross) lines.push_back({{h, -h}, {h, s + h}});
-    if (kind == kHatchForward || kind == kHatchDiagonalCross) {
-        lines.push_back({{-h, -h}, {s + h, s + h}});
-        lines.push_back({{-h, h}, {h, s + h}});
-        lines.push_back({{h, -h}, {s + h, h}});
-    }
-    if (kind == kHatchBackward || kind == kHatchDiagonalCross) {
-        lines.push_back({{-h, s + h}, {s + h, -h}});
-        lines.push_back({{-h, h}, {h, -h}});
-        lines.push_back({{h, s + h}, {s + h, h}});
-    }
-    return lines;
 }
 
 std::string MissingPage(size_t page, size_t pages, bool bitmap) {

@@ -52,10 +52,23 @@
 //                       leftmost in the high nibble. 8 bits: one palette index a byte. 24 bits: three
 //                       bytes a pixel in the order of kBitmapByteOrder. Lines fill the picture from
 //                       the top (kFirstLineIsTop); lines that never arrive stay transparent.
+//   Bitmaps in vector   bitmap records (types 11 and 20) inside a vector picture are drawn where
+//   pictures            they lie among its records, on their page. A type-20 record fills the box
+//                       its leading words give (left, bottom, right, top in WPG units; the rotation
+//                       angle before them is not applied). A type-11 record has no box: it is drawn
+//                       at its natural size, width / horizontal resolution by height / vertical
+//                       resolution inches (a resolution of 0: kDefaultBitmapResolution per inch),
+//                       from the frame's top-left corner. Both are resampled to whole output
+//                       pixels, nearest pixel (convert/pixel_space.h).
+//   Output pixels       pens are whole pixels wide (a hairline 1), straight unrotated outlines lie
+//                       on the pixels a pen of that width covers, hatch lines and their spacing are
+//                       whole pixels from the frame's top-left corner, glyph origins whole pixels
+//                       (convert/pixel_space.h, convert/hatch_tile.h, convert/font_metrics.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +93,10 @@ constexpr ByteOrder kBitmapByteOrder = {0, 1, 2};
 // delivers lines in stored order and says nothing of their direction; nothing in the file tells
 // either, so the picture is taken as stored, top down.
 constexpr bool kFirstLineIsTop = true;
+
+// The pixels per inch of a bitmap record inside a vector picture whose resolution field is 0: the
+// output's own pixels at scale 1, so that such a bitmap shows pixel for pixel.
+constexpr double kDefaultBitmapResolution = 96;
 
 // Pen styles, brush styles and hatch kinds as the filter sends them.
 constexpr uint16_t kPenSolid = 0;
@@ -255,6 +272,19 @@ bool BitmapDepthSupported(uint16_t bitsPerPixel);
 // that row never arrived (the row is then left untouched).
 bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb);
 
+// A bitmap of a vector picture (bitmap records inside it), and the box it fills in WPG units.
+struct PlacedBitmap {
+    // Shared, not copied, by writers that draw it more than once (the bands of a PNG).
+    std::shared_ptr<const BitmapPicture> bitmap;
+    double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// The box of a bitmap record in its vector picture (see the meaning table in picture.h): a placed
+// record's own box, or for the other kind the bitmap's natural size from its resolution at the
+// frame's top-left corner.
+void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, int16_t bottom, int16_t right,
+                 int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed);
+
 // ---- geometry shared by the writers, in WPG units (y up) ----
 
 struct PathPoint {
@@ -291,26 +321,14 @@ enum class VAlign { Top, Bottom, Baseline };
 HAlign HorizontalAlignment(uint16_t flags);
 VAlign VerticalAlignment(uint16_t flags);
 
-// The unit of a hairline's dash pattern, in WPG units: about an output pixel at scale 1.
-constexpr double kHairlineDashUnit = 12.5;
-
-// Dash pattern of a pen style in multiples of the pen's width, or of 12.5 units (about a pixel at
-// 96 an inch) for a hairline; empty: solid.
+// Dash pattern of a pen style in multiples of the pen's width in output pixels (a hairline's is
+// one pixel; see PenPixels in convert/pixel_space.h); empty: solid.
 std::vector<double> DashPattern(uint16_t penStyle);
 
-// Spacing of hatch lines in WPG units (about 1/12 inch), and their width.
+// Spacing of hatch lines in WPG units (about 1/12 inch), and their width; drawn as whole output
+// pixels from the frame's top-left corner (convert/hatch_tile.h).
 constexpr double kHatchSpacing = 100.0;
 constexpr double kHatchLineWidth = 10.0;
-
-// The lines of one hatch cell, kHatchSpacing square, in WPG units with y up and the cell's origin
-// at a corner of the lattice. Every writer puts the lattice's origin at the frame's top-left corner,
-// so that the hatches of all formats have one phase. "/" rises to the right. Each line runs half a
-// cell past the cell on both sides (the diagonals bring their neighbours' pieces too), so that a
-// tile clipped to the cell covers its corners and edges.
-struct HatchLine {
-    PathPoint from, to;
-};
-std::vector<HatchLine> HatchCellLines(uint16_t hatch);
 
 // The one-line reason when page (1-based; 0 is the first) is not among the pages of a picture
 // (pages: those holding an item; a picture without items has one), else empty. bitmap: a bitmap

@@ -105,6 +105,7 @@ RecordScan Walk(BlockFile *file, int32_t fileType, const RecordScanLimits &limit
     }
     scan.firstRecord = static_cast<uint32_t>(at);
     uint32_t page = 0;
+    uint64_t drawing = 0;
     for (;;) {
         if (scan.records == limits.maxRecords) {
             scan.end = ScanEnd::RecordLimit;
@@ -150,6 +151,7 @@ RecordScan Walk(BlockFile *file, int32_t fileType, const RecordScanLimits &limit
             info.headerBytes = static_cast<uint8_t>(at - start);
             info.length = static_cast<uint32_t>(length);
             info.page = page;
+            info.drawingBefore = drawing;
             ReadFields(bytes, at, info);
             if (bytes.failed()) {
                 scan.end = ScanEnd::ReadError;
@@ -158,6 +160,8 @@ RecordScan Walk(BlockFile *file, int32_t fileType, const RecordScanLimits &limit
             scan.bitmaps.push_back(info);
         } else if (type == kEndRecordType) {
             ++page;
+        } else if (IsDrawingRecordType(type)) {
+            ++drawing;
         }
         // The next record; a position no 32-bit file offset names lies past the file's end.
         at += length;
@@ -169,6 +173,13 @@ RecordScan Walk(BlockFile *file, int32_t fileType, const RecordScanLimits &limit
 }
 
 }  // namespace
+
+bool IsDrawingRecordType(uint8_t type) {
+    switch (type) {
+    case 5: case 6: case 7: case 8: case 9: case 12: case 19: case 24: case 47: return true;
+    default: return false;
+    }
+}
 
 RecordScan ScanBitmapRecords(vswpghost::FileSource &source, int32_t fileType, const RecordScanLimits &limits) {
     BlockFile *file = source.Open();

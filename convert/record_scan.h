@@ -35,12 +35,20 @@ namespace vswpgconv {
 constexpr uint8_t kBitmapRecordType = 11;
 constexpr uint8_t kPlacedBitmapRecordType = 20;  // with a box before the bitmap's fields
 
+// The record types a vector picture draws an object for, each one object that ends a read call:
+// line, polyline, rectangle, polygon, ellipse, text, curved polyline, word-processor text and the
+// point list.
+bool IsDrawingRecordType(uint8_t type);
+
 struct BitmapRecordInfo {
     uint32_t offset = 0;      // of the record's type byte in the file
     uint8_t type = 0;         // 11 or 20
     uint8_t headerBytes = 0;  // type byte and length field: 2, 4 or 6
     uint32_t length = 0;      // body bytes, as the length field says
     uint32_t page = 0;        // 0-based: the end records (type 16) before it
+    // The drawing records before it, on every page: where it lies among the objects the filter
+    // delivers, one a drawing record (kDrawingRecordTypes).
+    uint64_t drawingBefore = 0;
     // Type 20 only (zero for type 11): the five leading words.
     int16_t angle = 0;
     int16_t left = 0, bottom = 0, right = 0, top = 0;

@@ -1,6 +1,8 @@
 #include "convert/svg_writer.h"
 
+#include "convert/cairo_writer.h"
 #include "convert/number_text.h"
+#include "convert/pixel_space.h"
 
 #include <array>
 #include <charconv>
@@ -111,9 +113,18 @@ private:
 
 // ---- the vector document ----
 
+std::string StoredPng(std::ostream &out, uint32_t width, uint32_t height, const RowRgb &rowRgb) {
+    WritePngRgb(out, width, height, rowRgb);
+    return {};
+}
+
+// The user units are output pixels (convert/pixel_space.h): a browser caps font sizes at some
+// thousands of user units, which text in WPG units would pass, and pixel units let every
+// coordinate, pen and glyph origin fall where the PNG has it.
 class VectorWriter {
 public:
-    VectorWriter(const VectorPicture &frame, std::ostream &out) : p_(&frame), out_(out) {}
+    VectorWriter(const VectorPicture &frame, std::ostream &out, const EncodePng &encode)
+        : p_(&frame), out_(out), encode_(encode) {}
 
     // The document's head and the frame's background; then items; then the end.
     void Begin(OutputSize size);
@@ -122,229 +133,319 @@ public:
         p_ = &window;
         Item(item);
     }
+    void Bitmap(const PlacedBitmap &placed);
     void End() { out_ << "</svg>\n"; }
+    // Why a bitmap could not be encoded; empty while all could.
+    const std::string &error() const { return error_; }
 
 private:
-    double X(double x) const { return x - p_->header.left; }
-    double Y(double y) const { return p_->header.top - y; }
-    std::string Point(double x, double y) const { return Num(X(x)) + "," + Num(Y(y)); }
-    void AppendPoint(std::string &out, double x, double y) const;
-
+    void AppendPoint(std::string &out, PathPoint p) const;
     void Item(const vswpghost::Item &item);
-    void Text(const vswpghost::Item &item, const Attributes &a);
-    std::string PathData(const Outline &outline) const;
-    std::string Points(const vswpghost::Item &item) const;
-    std::string Rotate(const Rotation &r) const;
-    std::string Fill(const Attributes &a);
-    std::string Stroke(const Attributes &a) const;
+    void Text(const vswpghost::Item &item);
+    void TextOutlines(const TextPlacement &text);
+    void AppendPath(std::string &out, const Outline &outline) const;
+    void AppendPoints(std::string &out, const Outline &outline) const;
+    void AppendFill(std::string &out, const Attributes &a);
+    void AppendStroke(std::string &out, const Attributes &a, int penPixels) const;
     std::string Pattern(const Brush &brush, bool opaque);
 
     const VectorPicture *p_;
     std::ostream &out_;
+    const EncodePng &encode_;
+    OutputSize size_;
+    PixelFrame frame_;
     std::set<std::string> patterns_;
+    std::string element_;  // the element being written, kept from item to item for its capacity
+    std::string error_;
 };
 
 void VectorWriter::Begin(OutputSize size) {
+    size_ = size;
+    frame_ = FrameOf(*p_, size.width, size.height);
+    const std::string w = Num(size.width), h = Num(size.height);
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << Num(size.width)
-         << "\" height=\"" << Num(size.height) << "\" viewBox=\"0 0 " << p_->width() << ' ' << p_->height() << "\">\n"
-         << "<rect x=\"0\" y=\"0\" width=\"" << p_->width() << "\" height=\"" << p_->height() << "\" fill=\""
-         << Hex(Background(*p_)) << "\"/>\n";
-}
-
-std::string VectorWriter::Rotate(const Rotation &r) const {
-    if (!r.active || r.angle % 3600 == 0) return {};
-    // Counter-clockwise with y up is counter-clockwise on the page, a negative angle in SVG.
-    return "rotate(" + Num(-r.angle / 10.0) + " " + Num(X(r.centerX)) + " " + Num(Y(r.centerY)) + ")";
+         << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
+         << "width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h << "\">\n"
+         << "<rect x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h << "\" fill=\"" << Hex(Background(*p_))
+         << "\"/>\n";
 }
 
 std::string VectorWriter::Pattern(const Brush &brush, bool opaque) {
     const Rgb color = ResolveColor(brush.color, p_->palette);
     const Rgb background = Background(*p_);
-    const uint16_t kind = brush.hatch <= kHatchDiagonalCross ? brush.hatch : kHatchHorizontal;
-    std::string id = "hatch" + std::to_string(kind) + "-" + Hex(color).substr(1);
+    const vswpgconv::HatchKind kind = HatchKindOf(brush.hatch);
+    std::string id = "hatch" + std::to_string(static_cast<int>(kind)) + "-" + Hex(color).substr(1);
     if (opaque) id += "-on-" + Hex(background).substr(1);
     if (patterns_.insert(id).second) {
-        // The pattern tiles from the user space's origin, the frame's top-left corner, with y
-        // down: a cell's point (x, y) lies at (x, s - y) of the tile below the lattice's origin.
-        const std::string s = Num(kHatchSpacing);
+        // Whole pixels from the user space's origin, the frame's top-left corner, as the PNG has
+        // them: renderers differ in how they draw thin lines, but not in how they fill pixels.
+        const vswpgconv::HatchTile tile = BrushTile(brush, frame_);
+        const std::string n = std::to_string(tile.size);
         std::string d;
-        for (const HatchLine &l : HatchCellLines(kind)) {
-            d += 'M';
-            AppendNumber(d, l.from.x);
-            d += ' ';
-            AppendNumber(d, kHatchSpacing - l.from.y);
-            d += 'L';
-            AppendNumber(d, l.to.x);
-            d += ' ';
-            AppendNumber(d, kHatchSpacing - l.to.y);
-        }
-        out_ << "<defs><pattern id=\"" << id << "\" patternUnits=\"userSpaceOnUse\" width=\"" << s << "\" height=\""
-             << s << "\">";
-        if (opaque) out_ << "<rect width=\"" << s << "\" height=\"" << s << "\" fill=\"" << Hex(background) << "\"/>";
-        out_ << "<path d=\"" << d << "\" stroke=\"" << Hex(color) << "\" stroke-width=\"" << Num(kHatchLineWidth)
-             << "\" fill=\"none\"/></pattern></defs>\n";
+        for (const vswpgconv::PixelRun &r : tile.runs)
+            d += "M" + std::to_string(r.x) + " " + std::to_string(r.y) + "h" + std::to_string(r.width) + "v" +
+                 std::to_string(r.height) + "h-" + std::to_string(r.width) + "z";
+        out_ << "<defs><pattern id=\"" << id << "\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"" << n
+             << "\" height=\"" << n << "\">";
+        if (opaque) out_ << "<rect width=\"" << n << "\" height=\"" << n << "\" fill=\"" << Hex(background) << "\"/>";
+        out_ << "<path fill=\"" << Hex(color) << "\" d=\"" << d << "\"/></pattern></defs>\n";
     }
     return id;
 }
 
-std::string VectorWriter::Fill(const Attributes &a) {
+void VectorWriter::AppendFill(std::string &out, const Attributes &a) {
     switch (a.brush.style) {
-    case kBrushNone: return " fill=\"none\"";
-    case kBrushHatched: return " fill=\"url(#" + Pattern(a.brush, a.mode == kModeOpaque) + ")\" fill-rule=\"evenodd\"";
-    default: return " fill=\"" + Hex(ResolveColor(a.brush.color, p_->palette)) + "\" fill-rule=\"evenodd\"";
+    case kBrushNone: out += " fill=\"none\""; return;
+    case kBrushHatched:
+        out += " fill=\"url(#" + Pattern(a.brush, a.mode == kModeOpaque) + ")\" fill-rule=\"evenodd\"";
+        return;
+    default:
+        out += " fill=\"";
+        out += Hex(ResolveColor(a.brush.color, p_->palette));
+        out += "\" fill-rule=\"evenodd\"";
+        return;
     }
 }
 
-std::string VectorWriter::Stroke(const Attributes &a) const {
-    if (a.pen.style == kPenNone) return " stroke=\"none\"";
-    std::string s = " stroke=\"" + Hex(ResolveColor(a.pen.color, p_->palette)) + "\"";
-    // A width of 0 is a hairline: one pixel, whatever the scale.
-    if (a.pen.width == 0)
-        s += " stroke-width=\"1\" vector-effect=\"non-scaling-stroke\"";
-    else
-        s += " stroke-width=\"" + std::to_string(a.pen.width) + "\"";
-    const std::vector<double> dashes = DashPattern(a.pen.style);
+void VectorWriter::AppendStroke(std::string &out, const Attributes &a, int penPixels) const {
+    if (a.pen.style == kPenNone) {
+        out += " stroke=\"none\"";
+        return;
+    }
+    out += " stroke=\"";
+    out += Hex(ResolveColor(a.pen.color, p_->palette));
+    out += "\" stroke-width=\"";
+    AppendNumber(out, penPixels);
+    out += '"';
+    const std::vector<double> dashes = DashPixels(a.pen.style, penPixels);
     if (!dashes.empty()) {
-        const double unit = a.pen.width != 0 ? a.pen.width : kHairlineDashUnit;
-        s += " stroke-dasharray=\"";
-        for (size_t i = 0; i < dashes.size(); ++i) s += (i ? " " : "") + Num(dashes[i] * unit);
-        s += "\"";
+        out += " stroke-dasharray=\"";
+        for (size_t i = 0; i < dashes.size(); ++i) {
+            if (i) out += ' ';
+            AppendNumber(out, dashes[i]);
+        }
+        out += '"';
     }
-    return s;
 }
 
-void VectorWriter::AppendPoint(std::string &out, double x, double y) const {
-    AppendNumber(out, X(x));
+void VectorWriter::AppendPoint(std::string &out, PathPoint p) const {
+    AppendNumber(out, p.x);
     out.push_back(',');
-    AppendNumber(out, Y(y));
+    AppendNumber(out, p.y);
 }
 
-std::string VectorWriter::PathData(const Outline &outline) const {
-    std::string d;
+void VectorWriter::AppendPath(std::string &d, const Outline &outline) const {
     for (const Segment &s : outline.segments) {
         switch (s.kind) {
-        case SegmentKind::Move: d += 'M', AppendPoint(d, s.p[0].x, s.p[0].y); break;
-        case SegmentKind::Line: d += 'L', AppendPoint(d, s.p[0].x, s.p[0].y); break;
+        case SegmentKind::Move: d += 'M', AppendPoint(d, s.p[0]); break;
+        case SegmentKind::Line: d += 'L', AppendPoint(d, s.p[0]); break;
         case SegmentKind::Cubic:
             d += 'C';
-            AppendPoint(d, s.p[0].x, s.p[0].y);
+            AppendPoint(d, s.p[0]);
             d += ' ';
-            AppendPoint(d, s.p[1].x, s.p[1].y);
+            AppendPoint(d, s.p[1]);
             d += ' ';
-            AppendPoint(d, s.p[2].x, s.p[2].y);
+            AppendPoint(d, s.p[2]);
             break;
         case SegmentKind::Close: d += 'Z'; break;
         }
     }
-    return d;
 }
 
-std::string VectorWriter::Points(const vswpghost::Item &item) const {
-    std::string s;
-    s.reserve(size_t{item.count} * 10);
-    for (uint32_t i = 0; i < item.count; ++i) {
-        const VobjPoint &pt = p_->points[item.first + i];
-        if (i) s += ' ';
-        AppendPoint(s, pt.x, pt.y);
+// The vertices of a straight outline.
+void VectorWriter::AppendPoints(std::string &out, const Outline &outline) const {
+    bool first = true;
+    for (const Segment &seg : outline.segments) {
+        if (seg.kind == SegmentKind::Close) continue;
+        if (!first) out += ' ';
+        first = false;
+        AppendPoint(out, seg.p[0]);
     }
-    return s;
 }
 
 void VectorWriter::Item(const vswpghost::Item &item) {
     const Attributes &a = p_->states[item.state];
-    if (item.kind == ItemKind::Text) return Text(item, a);
-    const std::string rotate = Rotate(a.rotation);
-    const std::string transform = rotate.empty() ? "" : " transform=\"" + rotate + "\"";
-    // A hatch pattern goes out before the element that uses it.
-    const bool closed = item.kind == ItemKind::Rectangle || item.kind == ItemKind::Ellipse ||
-                        item.kind == ItemKind::Polygon || item.kind == ItemKind::Chord || item.kind == ItemKind::Pie;
-    const std::string fill = closed ? Fill(a) : " fill=\"none\"", stroke = Stroke(a);
-    const double left = std::min(item.x1, item.x2), right = std::max(item.x1, item.x2);
-    const double bottom = std::min(item.y1, item.y2), top = std::max(item.y1, item.y2);
-    const bool degenerate = left == right || bottom == top;
-    switch (item.kind) {
-    case ItemKind::Line:
-        out_ << "<line x1=\"" << Num(X(item.x1)) << "\" y1=\"" << Num(Y(item.y1)) << "\" x2=\"" << Num(X(item.x2))
-             << "\" y2=\"" << Num(Y(item.y2)) << "\"" << stroke << transform << "/>\n";
-        return;
-    case ItemKind::Rectangle:
-        if (degenerate) break;
-        out_ << "<rect x=\"" << Num(X(left)) << "\" y=\"" << Num(Y(top)) << "\" width=\"" << Num(right - left)
-             << "\" height=\"" << Num(top - bottom) << "\"" << fill << stroke << transform << "/>\n";
-        return;
-    case ItemKind::Ellipse:
-        if (degenerate) break;
-        out_ << "<ellipse cx=\"" << Num(X((left + right) / 2)) << "\" cy=\"" << Num(Y((bottom + top) / 2))
-             << "\" rx=\"" << Num((right - left) / 2) << "\" ry=\"" << Num((top - bottom) / 2) << "\"" << fill
-             << stroke << transform << "/>\n";
-        return;
-    case ItemKind::Polyline:
-    case ItemKind::PointList:
-        if (item.count < 2) return;
-        out_ << "<polyline points=\"" << Points(item) << "\" fill=\"none\"" << stroke << transform << "/>\n";
-        return;
-    case ItemKind::Polygon:
-        if (item.count < 2) return;
-        out_ << "<polygon points=\"" << Points(item) << "\"" << fill << stroke << transform << "/>\n";
-        return;
-    default: break;
-    }
-    // Arcs, chords, pies, curves and boxes without area.
-    const Outline outline = ItemOutline(*p_, item, false);
+    if (item.kind == ItemKind::Text) return Text(item);
+    const int pen = PenPixels(a.pen, frame_);
+    bool snapped = false;
+    const Outline outline = PixelOutline(*p_, item, frame_, pen, &snapped);
     if (outline.segments.empty()) return;
-    out_ << "<path d=\"" << PathData(outline) << "\"" << fill << stroke
-         << transform << "/>\n";
+    const std::vector<Segment> &s = outline.segments;
+    const bool rotated = a.rotation.active && a.rotation.angle % 3600 != 0;
+    std::string &e = element_;
+    e.clear();
+    // The paint first: a hatch pattern goes out before the element that uses it.
+    std::string paint;
+    if (outline.fillable)
+        AppendFill(paint, a);
+    else
+        paint = " fill=\"none\"";
+    AppendStroke(paint, a, pen);
+    auto number = [&e](const char *name, double v) {
+        e += name;
+        AppendNumber(e, v);
+        e += '"';
+    };
+    // The element of the item's kind where its outline allows, a path otherwise: arcs, chords,
+    // pies, curves, rotated shapes and boxes without area.
+    const double w = s.size() > 2 ? std::fabs(s[2].p[0].x - s[0].p[0].x) : 0;
+    const double h = s.size() > 2 ? std::fabs(s[2].p[0].y - s[0].p[0].y) : 0;
+    const bool degenerate = item.x1 == item.x2 || item.y1 == item.y2;
+    if (item.kind == ItemKind::Line) {
+        e += "<line";
+        number(" x1=\"", s[0].p[0].x), number(" y1=\"", s[0].p[0].y);
+        number(" x2=\"", s[1].p[0].x), number(" y2=\"", s[1].p[0].y);
+    } else if (item.kind == ItemKind::Rectangle && snapped && w != 0 && h != 0) {
+        e += "<rect";
+        number(" x=\"", std::min(s[0].p[0].x, s[2].p[0].x)), number(" y=\"", std::min(s[0].p[0].y, s[2].p[0].y));
+        number(" width=\"", w), number(" height=\"", h);
+    } else if (item.kind == ItemKind::Ellipse && !rotated && !degenerate) {
+        const PathPoint c = frame_.Map({(item.x1 + item.x2) / 2.0, (item.y1 + item.y2) / 2.0});
+        e += "<ellipse";
+        number(" cx=\"", c.x), number(" cy=\"", c.y);
+        number(" rx=\"", std::abs(item.x2 - item.x1) / 2.0 * frame_.kx);
+        number(" ry=\"", std::abs(item.y2 - item.y1) / 2.0 * frame_.ky);
+    } else if (snapped && (item.kind == ItemKind::Polyline || item.kind == ItemKind::PointList ||
+                           item.kind == ItemKind::Polygon)) {
+        e += item.kind == ItemKind::Polygon ? "<polygon points=\"" : "<polyline points=\"";
+        AppendPoints(e, outline);
+        e += '"';
+    } else {
+        e += "<path d=\"";
+        AppendPath(e, outline);
+        e += '"';
+    }
+    // A line has no fill to speak of: only its stroke.
+    if (item.kind == ItemKind::Line)
+        e.append(paint, std::string_view(" fill=\"none\"").size(), std::string::npos);
+    else
+        e += paint;
+    e += "/>\n";
+    out_.write(e.data(), static_cast<std::streamsize>(e.size()));
 }
 
-void VectorWriter::Text(const vswpghost::Item &item, const Attributes &a) {
-    const std::string text = XmlEscape(TextUtf8(*p_, item));
-    if (text.empty()) return;
-    const Font &f = a.font;
-    const double x = X(item.x1), y = Y(item.y1);
-    std::string transform = Rotate(a.rotation);
-    if (f.angle % 3600 != 0) {
-        if (!transform.empty()) transform += ' ';
-        transform += "rotate(" + Num(-f.angle / 10.0) + " " + Num(x) + " " + Num(y) + ")";
+void VectorWriter::Text(const vswpghost::Item &item) {
+    TextPlacement text;
+    if (!PlaceText(*p_, item, frame_, text)) return;
+    if (text.size > kLargestGlyph && CairoAvailable()) return TextOutlines(text);
+    // Each character at its own origin: renderers kern and round their own advances otherwise.
+    out_ << "<text transform=\"translate(" << Num(text.x) << ' ' << Num(text.y) << ')';
+    if (std::fmod(text.angle, 360) != 0) out_ << " rotate(" << Num(-text.angle) << ')';
+    out_ << "\" y=\"" << Num(text.baseline) << "\" font-family=\"" << vswpgconv::SvgFontFamily(text.face)
+         << "\" font-size=\"" << Num(text.size) << "\" font-weight=\"" << (vswpgconv::IsBold(text.face) ? "bold" : "normal")
+         << "\" fill=\"" << Hex(text.color) << "\" text-rendering=\"geometricPrecision\" xml:space=\"preserve\">";
+    for (size_t i = 0; i < text.latin1.size(); ++i)
+        out_ << "<tspan x=\"" << Num(text.origins[i]) << "\">"
+             << XmlEscape(Latin1Utf8(static_cast<uint8_t>(text.latin1[i]))) << "</tspan>";
+    out_ << "</text>\n";
+}
+
+// Text too large for renderers to draw as glyphs: the glyphs' outlines, in one path.
+void VectorWriter::TextOutlines(const TextPlacement &text) {
+    std::vector<unsigned long> glyphs;
+    if (!GlyphIndices(text.face, text.latin1, glyphs)) return;
+    const double rad = text.angle * 3.14159265358979323846 / 180, c = std::cos(rad), sn = std::sin(rad);
+    const double grow = text.size / kGlyphLayoutSize;
+    std::string &d = element_;
+    d.clear();
+    for (size_t i = 0; i < glyphs.size() && i < text.origins.size(); ++i) {
+        Outline glyph;
+        glyph.segments = GlyphOutline(text.face, glyphs[i]);
+        for (Segment &seg : glyph.segments)
+            for (PathPoint &p : seg.p) {
+                const double u = text.origins[i] + p.x * grow, v = text.baseline + p.y * grow;
+                p = {text.x + u * c + v * sn, text.y - u * sn + v * c};
+            }
+        AppendPath(d, glyph);
     }
-    static constexpr const char *kAnchor[] = {"start", "middle", "end"};
-    // Top and bottom alignment move the baseline by a typical face's ascent and descent: the
-    // dominant-baseline values that would say so are not understood by every renderer.
-    static constexpr const char *kShift[] = {" dy=\"0.9em\"", " dy=\"-0.22em\"", ""};
-    out_ << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" font-family=\"" << GenericFamily(f.family)
-         << "\" font-size=\"" << Num(TextHeight(f)) << "\" font-weight=\"" << (f.weight >= 600 ? "bold" : "normal")
-         << "\" fill=\"" << Hex(ResolveColor(a.textColor, p_->palette)) << "\" text-anchor=\""
-         << kAnchor[static_cast<int>(HorizontalAlignment(item.alignment))] << "\""
-         << kShift[static_cast<int>(VerticalAlignment(item.alignment))] << " xml:space=\"preserve\"";
-    if (!transform.empty()) out_ << " transform=\"" << transform << "\"";
-    out_ << ">" << text << "</text>\n";
+    if (d.empty()) return;
+    out_ << "<path fill=\"" << Hex(text.color) << "\" d=\"" << d << "\"/>\n";
+}
+
+// The bitmap resampled to the whole pixels of its box, and embedded 1:1: renderers smooth an image
+// they scale, some whatever image-rendering says.
+std::string WriteImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, const PixelBox &box) {
+    if (box.empty() || b.linesReceived == 0) return {};
+    const uint32_t w = b.header.width;
+    const uint64_t width = static_cast<uint64_t>(box.vx1 - box.vx0);
+    // The rows of the box whose source row arrived: those at the top, as the lines fill it from there.
+    uint64_t rows = 0;
+    for (int64_t y = box.vy0; y < box.vy1; ++y) {
+        const uint64_t j = static_cast<uint64_t>(y - box.y0);
+        const uint64_t src = j * b.header.height / static_cast<uint64_t>(box.y1 - box.y0);
+        const uint64_t stored = kFirstLineIsTop ? src : b.header.height - 1 - src;
+        if (stored >= b.linesReceived) break;
+        ++rows;
+    }
+    if (rows == 0) return {};
+    out << "<image x=\"" << box.vx0 << "\" y=\"" << box.vy0 << "\" width=\"" << width << "\" height=\"" << rows
+        << "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
+        << "xlink:href=\"data:image/png;base64,";
+    {
+        Base64Buf buf(out);
+        std::ostream png(&buf);
+        std::vector<uint8_t> scratch;
+        (void)w;
+        const std::string error = encode(png, static_cast<uint32_t>(width), static_cast<uint32_t>(rows),
+                                         [&](uint32_t y, uint8_t *rgb) { ResampledRow(b, box, y, rgb, scratch); });
+        if (!error.empty()) return error;
+        png.flush();
+        buf.Finish();
+    }
+    out << "\"/>\n";
+    return {};
+}
+
+// Beyond this many pixels a resampled image would outgrow what it shows: the bitmap is embedded as
+// it is and scaled by the renderer instead.
+constexpr uint64_t kMaxResampledPixels = 100000000;
+
+std::string WriteScaledImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, double x, double y,
+                             double width, double height) {
+    const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
+    if (rows == 0) return {};
+    out << "<image x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\"" << Num(width) << "\" height=\""
+        << Num(height * rows / b.header.height)
+        << "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
+        << "xlink:href=\"data:image/png;base64,";
+    {
+        Base64Buf buf(out);
+        std::ostream png(&buf);
+        const std::string error =
+            encode(png, b.header.width, rows, [&](uint32_t row, uint8_t *rgb) { BitmapRow(b, row, rgb); });
+        if (!error.empty()) return error;
+        png.flush();
+        buf.Finish();
+    }
+    out << "\"/>\n";
+    return {};
+}
+
+std::string DrawBitmap(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, double x0, double y0,
+                       double x1, double y1, OutputSize size) {
+    const PixelBox box = SnapBox(x0, y0, x1, y1, size.width, size.height);
+    if (box.visiblePixels() <= kMaxResampledPixels) return WriteImage(out, encode, b, box);
+    return WriteScaledImage(out, encode, b, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0),
+                            std::fabs(y1 - y0));
+}
+
+void VectorWriter::Bitmap(const PlacedBitmap &placed) {
+    const PathPoint a = frame_.Map({placed.left, placed.top}), b = frame_.Map({placed.right, placed.bottom});
+    std::string error = DrawBitmap(out_, encode_, *placed.bitmap, a.x, a.y, b.x, b.y, size_);
+    if (error_.empty()) error_ = std::move(error);
 }
 
 // ---- the bitmap document ----
 
-void BitmapDocument(const BitmapPicture &b, double scale, std::ostream &out) {
-    const uint32_t width = b.header.width, height = b.header.height;
-    const uint32_t rows = std::min(b.linesReceived, height);
+std::string BitmapDocument(const BitmapPicture &b, double scale, std::ostream &out, const EncodePng &encode) {
+    const OutputSize size{b.header.width * scale, b.header.height * scale};
+    const std::string w = Num(size.width), h = Num(size.height);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
-        << "width=\"" << Num(width * scale) << "\" height=\"" << Num(height * scale) << "\" viewBox=\"0 0 " << width
-        << ' ' << height << "\">\n";
-    if (rows != 0) {
-        // Only the lines that arrived; they sit at the top when the first stored line is the top.
-        const uint32_t firstRow = kFirstLineIsTop ? 0 : height - rows;
-        out << "<image x=\"0\" y=\"" << firstRow << "\" width=\"" << width << "\" height=\"" << rows
-            << "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
-            << "xlink:href=\"data:image/png;base64,";
-        {
-            Base64Buf buf(out);
-            std::ostream png(&buf);
-            WritePngRgb(png, width, rows, [&](uint32_t y, uint8_t *rgb) { BitmapRow(b, firstRow + y, rgb); });
-            png.flush();
-            buf.Finish();
-        }
-        out << "\"/>\n";
-    }
+        << "width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h << "\">\n";
+    std::string error = DrawBitmap(out, encode, b, 0, 0, size.width, size.height, size);
     out << "</svg>\n";
+    return error;
 }
 
 }  // namespace
@@ -431,7 +532,8 @@ bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream
     case PictureKind::Vector: {
         const size_t page = options.page == 0 ? 1 : options.page;
         if (error = MissingPage(page, picture.vector.pages.size()); !error.empty()) return false;
-        VectorWriter writer(picture.vector, out);
+        const EncodePng encode = StoredPng;
+        VectorWriter writer(picture.vector, out, encode);
         writer.Begin(PixelSize(picture, options.scale));
         for (const Item &item : picture.vector.pages[page - 1].items) writer.Item(picture.vector, item);
         writer.End();
@@ -443,7 +545,7 @@ bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream
             error = "bitmaps of " + std::to_string(picture.bitmap.header.bitsPerPixel) + " bits per pixel are not converted";
             return false;
         }
-        BitmapDocument(picture.bitmap, options.scale, out);
+        if (error = BitmapDocument(picture.bitmap, options.scale, out, StoredPng); !error.empty()) return false;
         break;
     case PictureKind::None: error = "there is no picture to write"; return false;
     }
@@ -459,18 +561,27 @@ namespace {
 // The SVG of one page, written as the items arrive.
 class SvgSink : public PictureSink {
 public:
-    SvgSink(const RenderOptions &options, std::ostream &out) : options_(options), out_(out) {}
+    SvgSink(const RenderOptions &options, std::ostream &out, EncodePng encode)
+        : options_(options), out_(out), encode_(encode ? std::move(encode) : EncodePng(StoredPng)) {}
 
     bool Begin(const Picture &picture) override {
         frame_ = picture;
         if (picture.kind == PictureKind::Vector) {
-            writer_ = std::make_unique<VectorWriter>(frame_.vector, out_);
+            writer_ = std::make_unique<VectorWriter>(frame_.vector, out_, encode_);
             writer_->Begin(PixelSize(frame_, options_.scale));
         }
         return Good();
     }
     bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
         if (page == Target() && writer_) writer_->Item(window, item);
+        return Good();
+    }
+    bool TakesBitmaps() const override { return true; }
+    bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
+        if (page == Target() && writer_) {
+            writer_->Bitmap(bitmap);
+            if (!writer_->error().empty()) return Fail(writer_->error());
+        }
         return Good();
     }
     bool Line(uint32_t, const uint8_t *bytes) override {
@@ -483,7 +594,8 @@ public:
     bool End(size_t pages) override {
         if (frame_.kind == PictureKind::Bitmap) {
             if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty()) return Fail(missing);
-            BitmapDocument(frame_.bitmap, options_.scale, out_);
+            if (std::string error = BitmapDocument(frame_.bitmap, options_.scale, out_, encode_); !error.empty())
+                return Fail(error);
             return Good();
         }
         if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
@@ -506,14 +618,15 @@ private:
     RenderOptions options_;
     std::ostream &out_;
     Picture frame_;
+    EncodePng encode_;
     std::unique_ptr<VectorWriter> writer_;
     std::string error_;
 };
 
 }  // namespace
 
-std::unique_ptr<PictureSink> NewSvgSink(const RenderOptions &options, std::ostream &out) {
-    return std::make_unique<SvgSink>(options, out);
+std::unique_ptr<PictureSink> NewSvgSink(const RenderOptions &options, std::ostream &out, EncodePng encode) {
+    return std::make_unique<SvgSink>(options, out, std::move(encode));
 }
 
 }  // namespace vswpghost

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/cairo_writer.h"
 #include "convert/convert.h"
 #include "fuzz/counting_host.h"
 #include "reader/palette.h"
@@ -65,6 +66,13 @@ bool CleanText(const std::string &s) {
 }
 
 }  // namespace
+
+// Text too large for glyphs goes into the SVG as outlines, which come from Cairo and fontconfig:
+// their caches go back before the leak check at exit, as wpgconv hands them back.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    std::atexit([] { vswpghost::ReleaseCairoCaches(); });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The working palette is shared by every stream: start each input from the default one.

@@ -155,7 +155,7 @@ TEST_F(ConvertCli, PicturesThatCannotBeConvertedExitOneAndLeaveNoOutput) {
     WpgBuilder huge;
     huge.start(30000, 30000).line(0, 0, 1, 1).endOfData();
     WpgBuilder twoPages;
-    twoPages.start(100, 100).line(0, 0, 1, 1).end().line(1, 1, 2, 2).endOfData();
+    twoPages.start(100, 100).line(0, 0, 1, 1).end().line(50, 50, 100, 100).endOfData();
     const std::string empty = Write("nopicture.wpg", noPicture.bytes());
     const std::string big = Write("huge.wpg", huge.bytes());
     const std::string two = Write("two.wpg", twoPages.bytes());
@@ -195,7 +195,7 @@ TEST_F(ConvertCli, PicturesThatCannotBeConvertedExitOneAndLeaveNoOutput) {
     // The second page alone.
     const ProgramResult r = Wpgconv({"convert", two, "-", "--format", "svg", "--page", "2"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("<line x1=\"1\" y1=\"99\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("<line x1=\"4.5\" y1=\"4.5\""), std::string::npos) << r.out;
 }
 
 // Every golden picture converts to SVG (a truncated one with one warning line), or is refused with

@@ -143,10 +143,11 @@ TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
     const Picture p = wpgtest::PictureOf(b.bytes());
     const std::vector<Element> doc = Scan(Svg(p));
 
+    // User units are output pixels: 0.08 a WPG unit here (96 pixels an inch, 1200 units).
     ASSERT_FALSE(doc.empty());
     const Element &svg = doc[0];
     EXPECT_EQ(svg.name, "svg");
-    EXPECT_EQ(svg.attr("viewBox"), "0 0 2400 1200");
+    EXPECT_EQ(svg.attr("viewBox"), "0 0 192 96");
     EXPECT_EQ(svg.attr("width"), "192");  // 2 inches at 96 pixels
     EXPECT_EQ(svg.attr("height"), "96");
     EXPECT_EQ(doc[1].name, "rect");
@@ -155,77 +156,98 @@ TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
     std::vector<std::string> drawn;  // what the root holds after the background, defs aside
     for (size_t i = 2; i < doc.size(); ++i)
         if (doc[i].parent == 0 && doc[i].name != "defs") drawn.push_back(doc[i].name);
-    EXPECT_EQ(drawn, (std::vector<std::string>{"line", "rect", "polygon", "ellipse", "path", "path", "polyline", "text"}));
+    // The rotated ellipse is a path of its turned outline.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"line", "rect", "polygon", "path", "path", "path", "polyline", "text"}));
 
+    // A pen of 24 units is 2 pixels (1.92 rounded): an even width, vertices on pixel edges.
     const Element &line = *Named(doc, "line")[0];
-    EXPECT_EQ(line.attr("y1"), "1000");  // 1200 - 200
-    EXPECT_EQ(line.attr("y2"), "800");
+    EXPECT_EQ(line.attr("x1"), "8");
+    EXPECT_EQ(line.attr("y1"), "80");  // (1200 - 200) x 0.08
+    EXPECT_EQ(line.attr("y2"), "64");
     EXPECT_EQ(line.attr("stroke"), "#ff0000");
-    EXPECT_EQ(line.attr("stroke-width"), "24");
+    EXPECT_EQ(line.attr("stroke-width"), "2");
 
     const Element &rect = *Named(doc, "rect")[1];
-    EXPECT_EQ(rect.attr("x"), "100");
-    EXPECT_EQ(rect.attr("y"), "1050");  // the top edge, y 150, flipped
-    EXPECT_EQ(rect.attr("width"), "200");
-    EXPECT_EQ(rect.attr("height"), "50");
+    EXPECT_EQ(rect.attr("x"), "8");
+    EXPECT_EQ(rect.attr("y"), "84");  // the top edge, y 150, flipped
+    EXPECT_EQ(rect.attr("width"), "16");
+    EXPECT_EQ(rect.attr("height"), "4");
     EXPECT_EQ(rect.attr("fill"), "#00ff00");
 
-    EXPECT_EQ(Named(doc, "polygon")[0]->attr("points"), "0,1200 100,1200 0,1100");
-
-    const Element &ellipse = *Named(doc, "ellipse")[0];
-    EXPECT_EQ(ellipse.attr("cy"), "600");
-    EXPECT_EQ(ellipse.attr("transform"), "rotate(-30 1000 600)");
-    const std::string fill = ellipse.attr("fill");
-    ASSERT_EQ(fill.rfind("url(#", 0), 0u) << fill;
-    const std::string id = fill.substr(5, fill.size() - 6);
-    bool found = false;
-    for (const Element *pattern : Named(doc, "pattern")) found = found || pattern->attr("id") == id;
-    EXPECT_TRUE(found) << "pattern " << id << " is defined";
+    EXPECT_EQ(Named(doc, "polygon")[0]->attr("points"), "0,96 8,96 0,88");
 
     const std::vector<const Element *> paths = Named(doc, "path");
+    const Element *ellipse = nullptr;
+    for (const Element *path : paths)
+        if (path->parent == 0 && path->attr("fill").rfind("url(#", 0) == 0) ellipse = path;
+    ASSERT_NE(ellipse, nullptr) << "the hatched ellipse";
+    EXPECT_EQ(ellipse->attr("transform"), "") << "turned in its coordinates";
+    const std::string fill = ellipse->attr("fill");
+    const std::string id = fill.substr(5, fill.size() - 6);
+    const Element *pattern = nullptr;
+    for (const Element *candidate : Named(doc, "pattern"))
+        if (candidate->attr("id") == id) pattern = candidate;
+    ASSERT_NE(pattern, nullptr) << "pattern " << id << " is defined";
+    // 100 units, 8 pixels, from the frame's corner.
+    EXPECT_EQ(pattern->attr("width"), "8");
+    EXPECT_EQ(pattern->attr("x"), "0");
+
     const Element &arc = *paths[paths.size() - 2];
     EXPECT_EQ(arc.attr("fill"), "none");
     EXPECT_EQ(arc.attr("stroke"), "none");
-    EXPECT_EQ(arc.attr("d").rfind("M600,700C", 0), 0u) << arc.attr("d");
+    EXPECT_EQ(arc.attr("d").rfind("M48,56C", 0), 0u) << arc.attr("d");
     const Element &pie = *paths.back();
-    EXPECT_EQ(pie.attr("d").rfind("M500,700L600,700C", 0), 0u) << pie.attr("d");
+    EXPECT_EQ(pie.attr("d").rfind("M40,56L48,56C", 0), 0u) << pie.attr("d");
     EXPECT_EQ(pie.attr("d").back(), 'Z');
     EXPECT_EQ(pie.attr("fill"), "none") << "the hollow brush";
-    EXPECT_EQ(pie.attr("vector-effect"), "non-scaling-stroke") << "a hairline";
-    EXPECT_FALSE(pie.attr("stroke-dasharray").empty());
+    EXPECT_EQ(pie.attr("stroke-width"), "1") << "a hairline is one pixel";
+    EXPECT_EQ(pie.attr("vector-effect"), "");
+    EXPECT_EQ(pie.attr("stroke-dasharray"), "1 2") << "dots of the hairline's pixel";
 
-    const Element &text = *Named(doc, "text")[0];
-    EXPECT_EQ(text.text, "Hi");
-    EXPECT_EQ(text.attr("x"), "50");
-    EXPECT_EQ(text.attr("y"), "1140");
-    EXPECT_EQ(text.attr("font-size"), "120");
+    const std::vector<const Element *> texts = Named(doc, "text");
+    ASSERT_EQ(texts.size(), 1u);
+    const Element &text = *texts[0];
+    EXPECT_EQ(text.attr("font-size"), "9.6");
     EXPECT_EQ(text.attr("font-weight"), "bold");
+    EXPECT_EQ(text.attr("font-family").rfind("'DejaVu ", 0), 0u) << text.attr("font-family");
     EXPECT_EQ(text.attr("fill"), "#0000ff");
-    EXPECT_EQ(text.attr("text-anchor"), "middle");
-    EXPECT_EQ(text.attr("dy"), "") << "on the baseline";
-    EXPECT_EQ(text.attr("transform"), "rotate(-90 50 1140)");
+    EXPECT_EQ(text.attr("y"), "0") << "on the baseline";
+    // The anchor (50, 60) on a whole pixel, turned a quarter.
+    EXPECT_EQ(text.attr("transform"), "translate(4 91) rotate(-90)");
+    std::string characters;
+    for (const Element &e : doc)
+        if (e.name == "tspan" && &doc[static_cast<size_t>(e.parent)] == &text) characters += e.text;
+    EXPECT_EQ(characters, "Hi");
 }
 
-TEST(SvgWriter, TextAlignmentPicksAnchorAndBaseline) {
+// One tspan a character, each at its origin in whole pixels from the anchor, and the baseline of
+// top and bottom alignment from the face's ascent and descent.
+TEST(SvgWriter, TextAlignmentPlacesOriginsAndBaseline) {
     struct Case {
         uint8_t horizontal, vertical;
-        const char *anchor, *dy;
+        const char *firstX, *y;
     };
+    // 'x' of DejaVu Sans Bold (the weight of this text record) at 48 pixels advances 30.96
+    // pixels, 31 rounded; its half, 15.5, rounds to 16.
     const Case cases[] = {
-        {0, 4, "start", "0.9em"},    // left, top
-        {1, 0, "middle", "-0.22em"}, // centre, bottom
-        {2, 1, "end", ""},           // right, baseline
+        {0, 4, "0", "45"},     // left, top: 0.928 em below
+        {1, 0, "-16", "-11"},  // centre, bottom: 0.236 em above
+        {2, 1, "-31", "0"},    // right, baseline
     };
     for (const Case &c : cases) {
         WpgBuilder b;
-        b.start(100, 100);
-        b.record(13, Body().i16(0).i16(10).fill(10, 0).u16(0).u8(0).u8(c.horizontal).u8(c.vertical).u8(0).i16(0));
-        b.record(12, Body().i16(1).i16(1).i16(2).text("x"));
+        b.start(1200, 1200);
+        b.record(13, Body().i16(0).i16(600).fill(10, 0).u16(0).u8(0).u8(c.horizontal).u8(c.vertical).u8(0).i16(0));
+        b.record(12, Body().i16(1).i16(600).i16(600).text("x"));
         const std::vector<Element> doc = Scan(Svg(wpgtest::PictureOf(b.endOfData().bytes())));
         const std::vector<const Element *> texts = Named(doc, "text");
+        const std::vector<const Element *> spans = Named(doc, "tspan");
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0]->attr("text-anchor"), c.anchor);
-        EXPECT_EQ(texts[0]->attr("dy"), c.dy);
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_EQ(texts[0]->attr("transform"), "translate(48 48)");
+        EXPECT_EQ(texts[0]->attr("y"), c.y) << int{c.horizontal};
+        EXPECT_EQ(spans[0]->attr("x"), c.firstX) << int{c.horizontal};
+        EXPECT_EQ(texts[0]->attr("text-anchor"), "") << "no renderer's own alignment";
     }
 }
 
@@ -238,7 +260,9 @@ TEST(SvgWriter, HostileTextIsEscapedAndControlsDropped) {
     const std::vector<Element> elements = Scan(doc);
     const std::vector<const Element *> texts = Named(elements, "text");
     ASSERT_EQ(texts.size(), 1u) << doc;
-    EXPECT_EQ(texts[0]->text, "&lt;script&gt;&amp;&quot;&apos;\xc3\xa9]]&gt;&lt;/svg&gt;");
+    std::string characters;
+    for (const Element *span : Named(elements, "tspan")) characters += span->text;
+    EXPECT_EQ(characters, "&lt;script&gt;&amp;&quot;&apos;\xc3\xa9]]&gt;&lt;/svg&gt;");
     EXPECT_EQ(doc.find("<script"), std::string::npos);
 
     struct Case {
@@ -277,11 +301,12 @@ TEST(SvgWriter, BitmapIsOneImageWhosePngReadsBack) {
     options.scale = 4;
     const std::vector<Element> doc = Scan(Svg(p, options));
     ASSERT_EQ(doc.size(), 2u);
-    EXPECT_EQ(doc[0].attr("viewBox"), "0 0 3 2");
+    // Resampled to the output's pixels, shown 1:1: renderers smooth the images they scale.
+    EXPECT_EQ(doc[0].attr("viewBox"), "0 0 12 8");
     EXPECT_EQ(doc[0].attr("width"), "12");
     EXPECT_EQ(doc[1].name, "image");
-    EXPECT_EQ(doc[1].attr("width"), "3");
-    EXPECT_EQ(doc[1].attr("height"), "2");
+    EXPECT_EQ(doc[1].attr("width"), "12");
+    EXPECT_EQ(doc[1].attr("height"), "8");
     const std::string href = doc[1].attr("xlink:href");
     const std::string prefix = "data:image/png;base64,";
     ASSERT_EQ(href.rfind(prefix, 0), 0u);
@@ -289,11 +314,11 @@ TEST(SvgWriter, BitmapIsOneImageWhosePngReadsBack) {
     ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
 #if VSWPG_HAVE_CAIRO
     const wpgtest::Image image = wpgtest::ReadPng(png);
-    ASSERT_EQ(image.width, 3);
-    ASSERT_EQ(image.height, 2);
+    ASSERT_EQ(image.width, 12);
+    ASSERT_EQ(image.height, 8);
     const uint32_t expected[2][3] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF}, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000}};
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(image.at(x, y), expected[y][x]) << x << "," << y;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) EXPECT_EQ(image.at(x, y), expected[y / 4][x / 4]) << x << "," << y;
 #endif
 }
 

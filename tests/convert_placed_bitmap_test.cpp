@@ -1,0 +1,160 @@
+// Bitmaps inside vector pictures, through the whole converter: each drawn in its box (type 20) or
+// at its natural size at the frame's top-left corner (type 11), in its place among the items and
+// on its page, in every format, within the bound on bitmap pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/cairo_writer.h"
+#include "convert/convert.h"
+#include "convert/output_sink.h"
+#include "host/file_source.h"
+#include "picture_fixture.h"
+#include "reader/palette.h"
+#include "wpg_builder.h"
+
+namespace {
+
+using vswpgconv::ConvertStatus;
+using vswpgconv::Format;
+using wpgtest::Body;
+using wpgtest::Bytes;
+using wpgtest::WpgBuilder;
+
+constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+struct Converted {
+    vswpgconv::ConvertResult result;
+    std::string out;
+};
+
+Converted Convert(const Bytes &file, Format format, size_t page = 0) {
+    VwRtns rtns{};
+    VwGetRtns(&rtns, VW_LEVEL_DO_SPECIAL);
+    vswpg::ResetPalette();
+    vswpghost::MemorySource source(file);
+    vswpgconv::StringSink sink;
+    vswpgconv::ConvertOptions options;
+    options.format = format;
+    options.page = page;
+    Converted c;
+    c.result = vswpgconv::Convert(rtns, source, options, sink);
+    c.out = sink.text;
+    vswpg::ResetPalette();
+    return c;
+}
+
+// 8 x 2 pixels, one bit each: the top line black then white, the bottom line white then black.
+Body BitmapFields(uint16_t xResolution, uint16_t yResolution) {
+    return Body().u16(8).u16(2).u16(1).u16(xResolution).u16(yResolution).raw(
+        wpgtest::RleEncodeLiteral({{0x0F}, {0xF0}}));
+}
+
+// A frame of one inch (96 pixels), red all over, a bitmap, then a blue box over part of it.
+WpgBuilder Framed(const Body &bitmap, uint8_t type) {
+    WpgBuilder b;
+    b.start(1200, 1200).colorMap(0, {0x000000, 0xFF0000, 0x0000FF});
+    b.record(2, Body().u8(0).u8(1).u16(0));  // no line
+    b.record(1, Body().u8(1).u8(1));         // solid red
+    b.record(7, Body().i16(0).i16(0).i16(1200).i16(1200));
+    b.record(type, bitmap);
+    b.record(1, Body().u8(1).u8(2));  // solid blue, drawn over the bitmap's right quarter
+    b.record(7, Body().i16(450).i16(0).i16(150).i16(600));
+    b.end();
+    return b;
+}
+
+struct Probe {
+    int x, y;
+    uint32_t argb;
+};
+
+void ExpectPixels(const std::string &png, const std::vector<Probe> &probes, const char *what) {
+#if VSWPG_HAVE_CAIRO
+    const wpgtest::Image image = wpgtest::ReadPng(png);
+    ASSERT_EQ(image.width, 96) << what;
+    for (const Probe &p : probes) EXPECT_EQ(image.at(p.x, p.y), p.argb) << what << " at " << p.x << ", " << p.y;
+#else
+    (void)png, (void)probes, (void)what;
+#endif
+}
+
+TEST(PlacedBitmaps, DrawnInTheirBoxesAndInDrawingOrder) {
+    if (!vswpgconv::FormatAvailable(Format::Png)) GTEST_SKIP() << "this build has no Cairo";
+    struct Case {
+        const char *what;
+        uint8_t type;
+        Body bitmap;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        // The lower left quarter, pixels 0-48 x 48-96: each bitmap pixel 6 x 24 output pixels.
+        {"type 20 in its box", 20, Body().i16(0).i16(0).i16(0).i16(600).i16(600).raw(BitmapFields(75, 75).bytes()),
+         {{2, 50, kBlack}, {26, 50, kWhite}, {2, 80, kWhite}, {26, 80, kBlack}, {40, 50, kBlue}, {70, 20, kRed},
+          {10, 20, kRed}}},
+        // 8 / 48 by 2 / 24 inches: 16 x 8 pixels from the top-left corner.
+        {"type 11 at 48 x 24 per inch", 11, BitmapFields(48, 24),
+         {{1, 1, kBlack}, {9, 1, kWhite}, {1, 6, kWhite}, {1, 9, kRed}, {17, 1, kRed}}},
+        // Without a resolution: the output's own pixels, 8 x 2.
+        {"type 11 without a resolution", 11, BitmapFields(0, 0),
+         {{3, 0, kBlack}, {4, 0, kWhite}, {0, 1, kWhite}, {0, 2, kRed}, {8, 0, kRed}}},
+    };
+    for (const Case &c : cases) {
+        WpgBuilder b = Framed(c.bitmap, c.type);
+        const Converted png = Convert(b.endOfData().bytes(), Format::Png);
+        ASSERT_EQ(png.result.status, ConvertStatus::Ok) << c.what << ": " << png.result.message;
+        ExpectPixels(png.out, c.probes, c.what);
+    }
+}
+
+TEST(PlacedBitmaps, EveryFormatHoldsThemInOrder) {
+    WpgBuilder b = Framed(Body().i16(0).i16(0).i16(0).i16(600).i16(600).raw(BitmapFields(75, 75).bytes()), 20);
+    const Bytes file = b.endOfData().bytes();
+
+    // SVG: the image, an embedded PNG of the box's pixels, between the two boxes.
+    const Converted svg = Convert(file, Format::Svg);
+    ASSERT_EQ(svg.result.status, ConvertStatus::Ok) << svg.result.message;
+    const size_t red = svg.out.find("fill=\"#ff0000\""), image = svg.out.find("<image x=\"0\" y=\"48\" width=\"48\" height=\"48\"");
+    const size_t blue = svg.out.find("fill=\"#0000ff\"");
+    ASSERT_NE(image, std::string::npos) << svg.out;
+    EXPECT_LT(red, image);
+    EXPECT_LT(image, blue);
+    EXPECT_NE(svg.out.find("data:image/png;base64,", image), std::string::npos);
+
+    if (!vswpgconv::FormatAvailable(Format::Pdf)) return;
+    const Converted pdf = Convert(file, Format::Pdf);
+    ASSERT_EQ(pdf.result.status, ConvertStatus::Ok) << pdf.result.message;
+    EXPECT_EQ(pdf.out.rfind("%PDF-", 0), 0u);
+}
+
+TEST(PlacedBitmaps, APageOfOnlyABitmapIsAPage) {
+    WpgBuilder b;
+    b.start(1200, 1200).line(0, 0, 1200, 1200).end();
+    b.record(11, BitmapFields(0, 0)).end();
+    const Bytes file = b.endOfData().bytes();
+    const Converted svg = Convert(file, Format::Svg, 2);
+    ASSERT_EQ(svg.result.status, ConvertStatus::Ok) << svg.result.message;
+    EXPECT_NE(svg.out.find("<image x=\"0\" y=\"0\" width=\"8\" height=\"2\""), std::string::npos) << svg.out;
+    EXPECT_EQ(svg.out.find("<line"), std::string::npos) << "the line is on page 1";
+    EXPECT_EQ(Convert(file, Format::Svg, 1).out.find("<image"), std::string::npos);
+    if (!vswpgconv::FormatAvailable(Format::Png)) return;
+    const Converted png = Convert(file, Format::Png, 2);
+    ASSERT_EQ(png.result.status, ConvertStatus::Ok) << png.result.message;
+    ExpectPixels(png.out, {{0, 0, kBlack}, {7, 0, kWhite}, {0, 1, kWhite}, {0, 5, kWhite}}, "page 2");
+}
+
+TEST(PlacedBitmaps, TheirPixelsTogetherAreBounded) {
+    // Two bitmaps of 60 million pixels each, their lines missing, after a line (a first bitmap
+    // would make it a bitmap picture): the second passes the bound of 100 million before anything
+    // of it is decoded.
+    WpgBuilder b;
+    b.start(1200, 1200).line(0, 0, 10, 10);
+    for (int i = 0; i < 2; ++i) b.record(11, Body().u16(10000).u16(6000).u16(1).u16(75).u16(75));
+    b.end();
+    const Converted svg = Convert(b.endOfData().bytes(), Format::Svg);
+    EXPECT_EQ(svg.result.status, ConvertStatus::Bound) << svg.result.message;
+    EXPECT_NE(svg.result.message.find("bitmaps of the picture are too large"), std::string::npos) << svg.result.message;
+}
+
+}  // namespace
