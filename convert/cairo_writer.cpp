@@ -5,18 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <condition_variable>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <numbers>
 #include <ostream>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #if VSWPG_HAVE_CAIRO
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <sys/mman.h>
 
 #include "convert/png_bitmap.h"

@@ -106,6 +106,10 @@ constexpr uint16_t kPenDashDot = 3;
 constexpr uint16_t kPenDashDotDot = 4;
 constexpr uint16_t kPenNone = 5;
 
+// How far a join between two segments of a stroke may reach, in pen widths, before it is cut off:
+// the PNG's and the PDF's own default, written into the SVG, whose default is 4.
+constexpr double kMiterLimit = 10;
+
 constexpr uint16_t kBrushSolid = 0;
 constexpr uint16_t kBrushNone = 1;
 constexpr uint16_t kBrushHatched = 2;

@@ -165,7 +165,10 @@ void VectorWriter::Begin(OutputSize size) {
     const std::string w = Num(size.width), h = Num(size.height);
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
-         << "width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h << "\">\n"
+         // Joins are mitred up to ten times the pen's width, as in the PNG and the PDF (SVG's own
+         // default is four).
+         << "width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h
+         << "\" stroke-miterlimit=\"" << Num(kMiterLimit) << "\">\n"
          << "<rect x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h << "\" fill=\"" << Hex(Background(*p_))
          << "\"/>\n";
 }

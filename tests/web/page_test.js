@@ -3,10 +3,12 @@
 // drawing in the page), the facts `wpgconv info` and `info --json` print, and for a file the
 // converter refuses the same message, after which the page goes on with the next file.
 //
-// The page's module has no PNG encoder: it embeds the bitmap of a bitmap picture as a stored PNG,
-// where the command line compresses it. For those the SVG is the same but for the PNG's bytes, and
-// the page's SVG drawn by librsvg is within 1 % of the pixels of the command line's own PNG (as
-// the render-level tests compare, with their render_compare).
+// The page's module has no PNG encoder and no font engine: it embeds bitmaps (of a bitmap picture,
+// or placed in a vector picture) as stored PNG where the command line compresses them, and keeps
+// text larger than 2048 pixels as text where the command line draws its outlines. For those the
+// SVG is the same drawing in other words: the page's SVG and the command line's, drawn by librsvg,
+// are within 1 % of the pixels of each other (as the render-level tests compare, with their
+// render_compare).
 //
 // node page_test.js --site DIR --small-site DIR --memory-pictures DIR --wpgconv PATH --chromium PATH
 //                   --rsvg PATH --compare PATH --pictures DIR [--pictures DIR ...]
@@ -76,21 +78,27 @@ function commandLine(picture, page) {
   };
 }
 
-// The share of the pixels (in %) in which the SVG svg drawn by librsvg, at the size of the command
-// line's PNG of the picture, differs from that PNG by more than a tenth (as the render-level tests
-// measure it, by render_compare); or the reason when one of them cannot be had.
-function apartFromNativePng(picture, svg) {
-  const [reference, file, drawn] = ['native.png', 'page.svg', 'drawn.png'].map((n) => path.join(scratch, n));
-  fs.rmSync(reference, { force: true });
-  const convert = run(picture, ['convert', picture.name, reference]);
+// The share of the pixels (in %) in which the page's SVG and the command line's SVG of the same
+// picture (cli: of page pageNumber, when given), both drawn by librsvg at the size of the command
+// line's PNG, differ by more than a tenth (as the render-level tests measure it, by
+// render_compare): whether they are the same drawing. How close the command line's SVG is to its
+// PNG is the render-level tests' matter. The reason instead when one of them cannot be had.
+function apartFromNativeSvg(picture, cli, svg, pageNumber) {
+  const [png, nativeSvg, pageSvg, nativeDrawn, pageDrawn] =
+    ['native.png', 'native.svg', 'page.svg', 'native-drawn.png', 'page-drawn.png'].map((n) => path.join(scratch, n));
+  fs.rmSync(png, { force: true });
+  const page = pageNumber ? ['--page', String(pageNumber)] : [];
+  const convert = run(picture, ['convert', picture.name, png, ...page]);
   if (convert.status !== 0) return { reason: `wpgconv convert to PNG: ${convert.stderr.trim()}` };
-  fs.writeFileSync(file, svg);
-  const [width, height] = childProcess.execFileSync(args.compare, ['--size', reference], { encoding: 'utf8' })
+  const [width, height] = childProcess.execFileSync(args.compare, ['--size', png], { encoding: 'utf8' })
     .trim().split(' ');
-  const rsvg = childProcess.spawnSync(args.rsvg, ['--width', width, '--height', height, '--output', drawn, file],
-                                      { encoding: 'utf8' });
-  if (rsvg.status !== 0) return { reason: `rsvg-convert: ${rsvg.stderr.trim()}` };
-  const compared = childProcess.spawnSync(args.compare, [reference, drawn, '100'], { encoding: 'utf8' });
+  for (const [file, text, drawn] of [[nativeSvg, cli.svg, nativeDrawn], [pageSvg, svg, pageDrawn]]) {
+    fs.writeFileSync(file, text);
+    const rsvg = childProcess.spawnSync(args.rsvg, ['--width', width, '--height', height, '--output', drawn, file],
+                                        { encoding: 'utf8' });
+    if (rsvg.status !== 0) return { reason: `rsvg-convert: ${rsvg.stderr.trim()}` };
+  }
+  const compared = childProcess.spawnSync(args.compare, [nativeDrawn, pageDrawn, '100'], { encoding: 'utf8' });
   const share = /^([0-9.]+) %/.exec(compared.stdout);
   if (compared.status !== 0 || share === null) return { reason: `render_compare: ${compared.stdout}${compared.stderr}` };
   return { share: Number(share[1]) };
@@ -167,7 +175,15 @@ const text = (p, selector) => p.evaluate((s) => {
   return node.hidden ? '' : node.textContent;
 }, selector);
 
-// The bitmap pictures compared by their pixels, and the largest share of pixels apart.
+// Where the page's SVG may differ from the command line's as text, and is compared by its pixels:
+// the module embeds bitmaps (of a bitmap picture, or placed in a vector picture) as stored PNG, and
+// has no font engine to draw text larger than 2048 pixels as outlines, as the command line does.
+function byPixels(cli, offered) {
+  if (cli.bitmap || cli.svg.includes('data:image/png;base64,')) return true;
+  return [...offered.matchAll(/font-size="([0-9.]+)"/g)].some((m) => Number(m[1]) > 2048);
+}
+
+// The pictures compared by their pixels, and the largest share of pixels apart.
 const pixelChecks = { pictures: 0, worst: 0 };
 
 // Checks what the page shows for picture against the command line; the message of a mismatch.
@@ -185,12 +201,12 @@ async function agrees(p, picture, state, pageNumber) {
   if (warning !== cli.message) return `${name}: the page warns "${warning}", the command line "${cli.message}"`;
   const offered = await svgOffered(p);
   if (offered !== cli.svg) {
-    if (!cli.bitmap) return `${name}: the SVG offered for download differs from wpgconv convert's`;
-    const apart = apartFromNativePng(picture, offered);
+    if (!byPixels(cli, offered)) return `${name}: the SVG offered for download differs from wpgconv convert's`;
+    const apart = apartFromNativeSvg(picture, cli, offered, pageNumber);
     if (apart.reason) return `${name}: ${apart.reason}`;
     pixelChecks.pictures += 1;
     pixelChecks.worst = Math.max(pixelChecks.worst, apart.share);
-    if (apart.share > 1) return `${name}: the page's SVG drawn by librsvg differs from convert's PNG in ${apart.share} % of the pixels`;
+    if (apart.share > 1) return `${name}: the page's SVG and convert's, drawn by librsvg, differ in ${apart.share} % of the pixels`;
   }
   if (!(await drawingIs(p, offered))) return `${name}: the drawing in the page differs from the SVG it offers`;
   if (cli.facts === null && (await p.isVisible('#facts'))) return `${name}: facts shown, but info refuses the file`;
@@ -232,7 +248,7 @@ test('every picture, picked in turn on one page, is drawn, described and refused
     if (mismatch !== null) mismatches.push(mismatch);
   }
   t.diagnostic(`${all.length} pictures: ${states.drawn} drawn (and ${laterPages} later pages), ${states.error} refused; ` +
-               `${pixelChecks.pictures} bitmap pictures by their pixels, at most ${pixelChecks.worst} % apart`);
+               `${pixelChecks.pictures} pictures with bitmaps or giant text by their pixels, at most ${pixelChecks.worst} % apart`);
   assert.deepEqual(mismatches, []);
   assert.ok(states.drawn > 0 && states.error > 0, `drawn and refused files both occur: ${JSON.stringify(states)}`);
 });
