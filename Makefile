@@ -7,8 +7,10 @@
 #   make clean                remove every build under build/
 # Each installs the Debian packages it needs first when run as root; otherwise it names them.
 
-# What the library and wpgconv need to build: all `make demo` installs.
-DEMO_PACKAGES := cmake ninja-build make g++ pkg-config libcairo2-dev libspng-dev zlib1g-dev
+# What the library and wpgconv need to build and to draw (the DejaVu faces of its text): all
+# `make demo` installs.
+DEMO_PACKAGES := cmake ninja-build make g++ pkg-config libcairo2-dev libspng-dev zlib1g-dev \
+                 fonts-dejavu-core
 # What `make install` adds: the man page is made from wpgconv's help texts by help2man; man-db
 # reads it, and bash-completion loads the completion when a user first presses Tab.
 INSTALL_PACKAGES := $(DEMO_PACKAGES) help2man man-db bash-completion

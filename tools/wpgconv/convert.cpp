@@ -122,7 +122,8 @@ int Run(const std::vector<std::string> &args) {
     convert.progress = [&bar](double done) { bar.Update(done); };
     const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
     bar.Finish();
-    if (format != vswpgconv::Format::Svg) vswpghost::ReleaseCairoCaches();
+    // Every format may have used Cairo (an SVG draws giant text as Cairo's glyph outlines).
+    vswpghost::ReleaseCairoCaches();
     if (outcome.status == FileStatus::Usage) {
         FileError(outcome.subject, outcome.message);
         return kExitUsage;
