@@ -26,7 +26,7 @@ namespace {
 // Tighter than the converter's own bounds, so that every input stays well under a second and
 // 256 MiB with the sanitizers on; they are reached the same way, and the same code reports them.
 constexpr uint64_t kFuzzMaxOutput = 4u << 20;
-constexpr uint64_t kFuzzMaxPixels = 1u << 20;  // a bitmap's PNG: the encoder's work is per pixel
+constexpr uint64_t kFuzzMaxPixels = 1u << 18;  // a bitmap's PNG: the encoder's work is per pixel
 
 // Printable ASCII, newlines and well-formed UTF-8 (no overlong forms, no surrogates).
 bool CleanText(const std::string &s) {
