@@ -734,147 +734,6 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
 
 namespace {
 
-// PNG (one page) or PDF (every page, or the one asked for) drawn item by item as the interpreter
-// passes them on. A PDF page is finished when the next one starts.
-class CairoSink : public PictureSink {
-public:
-    CairoSink(bool pdf, const RenderOptions &options, std::ostream &out) : pdf_(pdf), options_(options), out_(out) {}
-
-    bool Begin(const Picture &picture) override {
-        frame_ = picture;
-        if (picture.kind != PictureKind::Vector) return true;
-        std::string error;
-        if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
-        const VectorPicture &v = frame_.vector;
-        if (!pdf_) {
-            size_ = PngSize(frame_, options_.scale);
-            if (!RasterFits(size_, options_, error)) return Fail(error);
-            work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
-            bound_ = PngWorkBound(options_, size_);
-            surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size_.width),
-                                                      static_cast<int>(size_.height)));
-            if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("out of memory while allocating the PNG raster");
-            cr_.reset(cairo_create(surface_.get()));
-            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), static_cast<double>(size_.width),
-                                                       static_cast<double>(size_.height), 1, true);
-            painter_->BeginPage();
-            open_ = 1;
-        } else {
-            const OutputSize px = PixelSize(frame_, options_.scale);
-            const double width = std::max(px.width * 0.75, 1.0), height = std::max(px.height * 0.75, 1.0);
-            surface_.reset(cairo_pdf_surface_create_for_stream(&WriteToStream, &out_, width, height));
-            if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return Fail("cannot start the PDF output");
-            cr_.reset(cairo_create(surface_.get()));
-            painter_ = std::make_unique<VectorPainter>(v, cr_.get(), width / 0.75, height / 0.75, 0.75, false);
-        }
-        return Good();
-    }
-
-    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
-        if (!painter_) return true;
-        if (!pdf_) {
-            if (page != Target()) return true;
-            work_ += ItemWork(window, item, size_);
-            if (work_ > bound_) return Fail(TooComplex(work_, bound_));
-            const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
-            if (!Headroom(kDrawingRoom + kRoomPerEdge * edges)) return Fail("out of memory while drawing the picture");
-        } else {
-            if (options_.page != 0 && page != options_.page) return true;
-            if (page != open_) {
-                if (open_ != 0) {
-                    painter_->EndPage();
-                    cairo_show_page(cr_.get());
-                }
-                painter_->BeginPage();
-                open_ = page;
-            }
-        }
-        painter_->Item(window, item);
-        return Good();
-    }
-
-    bool TakesBitmaps() const override { return true; }
-    bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
-        if (!painter_) return true;
-        if (!pdf_) {
-            if (page != Target()) return true;
-            const BitmapPicture &b = *bitmap.bitmap;
-            work_ += kItem + kPixel * static_cast<double>(std::min<uint64_t>(
-                                         uint64_t{b.header.width} * b.header.height * 4, size_.width * size_.height));
-            if (work_ > bound_) return Fail(TooComplex(work_, bound_));
-        } else {
-            if (options_.page != 0 && page != options_.page) return true;
-            if (page != open_) {
-                if (open_ != 0) {
-                    painter_->EndPage();
-                    cairo_show_page(cr_.get());
-                }
-                painter_->BeginPage();
-                open_ = page;
-            }
-        }
-        painter_->Bitmap(bitmap);
-        return Good();
-    }
-
-    bool Line(uint32_t, const uint8_t *bytes) override {
-        BitmapPicture &b = frame_.bitmap;
-        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
-        ++b.linesReceived;
-        return true;
-    }
-
-    bool End(size_t pages) override {
-        std::string error;
-        if (frame_.kind == PictureKind::Bitmap) {
-            RenderOptions options = options_;
-            if (!(pdf_ ? WritePdf(frame_, options, out_, error) : WritePng(frame_, options, out_, error))) return Fail(error);
-            return true;
-        }
-        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
-        if (open_ == 0) painter_->BeginPage();  // a picture without items: one empty page
-        painter_->EndPage();
-        if (pdf_) cairo_show_page(cr_.get());
-        if (!Good()) return false;
-        cr_.reset();
-        if (!pdf_) {
-            if (!EncoderRoom(size_.width, error)) return Fail(error);
-            const cairo_status_t written = cairo_surface_write_to_png_stream(surface_.get(), &WriteToStream, &out_);
-            if (written != CAIRO_STATUS_SUCCESS) return Fail(Failure(written, "compressing the PNG output"));
-        } else {
-            cairo_surface_finish(surface_.get());
-            if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS || !out_)
-                return Fail("cannot write the PDF output");
-        }
-        return true;
-    }
-
-    std::string error() const override { return error_; }
-
-private:
-    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
-    bool Good() {
-        std::string error;
-        if (cr_ && !Drawn(cr_.get(), error)) return Fail(error);
-        return true;
-    }
-    bool Fail(std::string why) {
-        if (error_.empty()) error_ = std::move(why);
-        return false;
-    }
-
-    bool pdf_;
-    RenderOptions options_;
-    std::ostream &out_;
-    Picture frame_;
-    RasterSize size_;
-    double work_ = 0, bound_ = 0;
-    SurfacePtr surface_;
-    ContextPtr cr_;
-    std::unique_ptr<VectorPainter> painter_;
-    size_t open_ = 0;  // the page being drawn
-    std::string error_;
-};
 
 }  // namespace
 
@@ -1126,24 +985,14 @@ std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostre
     return std::make_unique<BandedPngSink>(options, stream, out);
 }
 
-std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &out) {
-    return std::make_unique<CairoSink>(false, options, out);
-}
-
-std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostream &out) {
-    return std::make_unique<CairoSink>(true, options, out);
-}
-
 #else  // no Cairo in this build
 
-std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &) { return nullptr; }
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &, vswpgconv::OutputSink &) { return nullptr; }
 bool GlyphIndices(vswpgconv::Face, std::string_view, std::vector<unsigned long> &indices) {
     indices.clear();
     return false;
 }
 std::vector<Segment> GlyphOutline(vswpgconv::Face, unsigned long) { return {}; }
-std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &, std::ostream &) { return nullptr; }
 
 bool CairoAvailable() { return false; }
 

@@ -74,12 +74,9 @@ constexpr double kGlyphLayoutSize = 1000;
 bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<unsigned long> &indices);
 std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index);
 
-// A PNG of page options.page, or a PDF of every page (or of page options.page), drawn into out as
-// the interpreter passes the items on. Null in a build without Cairo.
-std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &out);
-// The PNG of a vector picture drawn in horizontal bands, a thread each, and encoded into out by
-// the PNG encoder (stream: the same sink as a stream, for a bitmap picture's drawing).
+// The PNG of page options.page of a vector picture, drawn as the interpreter passes the items on,
+// in horizontal bands, a thread each, and encoded into out by the PNG encoder (stream: the same
+// sink as a stream, for a bitmap picture's drawing). Null in a build without Cairo.
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out);
-std::unique_ptr<PictureSink> NewPdfSink(const RenderOptions &options, std::ostream &out);
 
 }  // namespace vswpghost
