@@ -85,7 +85,6 @@ public:
     bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override;
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
-    bool Line(uint32_t row, const uint8_t *bytes) override;
     bool End(size_t pages) override;
     std::string error() const override { return error_.empty() ? out_.error() : error_; }
 
@@ -164,9 +163,6 @@ private:
     };
     std::map<std::string, GlyphDef> glyphs_;
 
-    // Bitmaps.
-    uint32_t imageObject_ = 0, maskObject_ = 0;
-    uint32_t rows_ = 0;
 };
 
 bool PdfWriter::Begin(const Picture &picture) {
@@ -180,48 +176,10 @@ bool PdfWriter::Begin(const Picture &picture) {
     catalogObject_ = Reserve();
     pagesObject_ = Reserve();
     resourcesObject_ = Reserve();
-    if (picture.kind == PictureKind::Vector) {
-        const VectorPicture &v = frame_.vector;
-        pixels_ = FrameOf(v, width_ / 0.75, height_ / 0.75);
-        return out_.ok();
-    }
-    // A bitmap is one image, its lines deflated as they come; lines that never come are masked.
-    const BitmapPicture &b = frame_.bitmap;
-    const WpgBitmapHeader &h = b.header;
-    imageObject_ = Reserve();
-    lengthObject_ = Reserve();
-    maskObject_ = Reserve();
-    std::string space;
-    int bits = 8;
-    if (h.bitsPerPixel == 24) {
-        space = "/DeviceRGB";
-    } else if (h.bitsPerPixel == 1 && !b.paletteSent) {
-        space = "/DeviceGray";  // 0 black, 1 white
-        bits = 1;
-    } else {
-        bits = h.bitsPerPixel;
-        const size_t entries = size_t{1} << bits;
-        std::string table;
-        char hex[8];
-        for (size_t i = 0; i < entries; ++i) {
-            const Rgb c = i < b.palette.size() ? b.palette[i] : Rgb{};
-            std::snprintf(hex, sizeof hex, "%02x%02x%02x", c.r, c.g, c.b);
-            table += hex;
-        }
-        space = "[/Indexed /DeviceRGB " + std::to_string(entries - 1) + " <" + table + ">]";
-    }
-    Object(imageObject_);
-    Put("<< /Type /XObject /Subtype /Image /Width " + std::to_string(h.width) + " /Height " +
-        std::to_string(h.height) + " /ColorSpace " + space + " /BitsPerComponent " + std::to_string(bits) +
-        " /Interpolate false /Mask " + std::to_string(maskObject_) + " 0 R /Filter /FlateDecode /Length " +
-        std::to_string(lengthObject_) + " 0 R >>\nstream\n");
-    return deflater_.Begin(&out_, kPdfDeflateLevel);
-}
-
-bool PdfWriter::Line(uint32_t row, const uint8_t *bytes) {
-    (void)row;
-    ++rows_;
-    return deflater_.Write(bytes, frame_.bitmap.bytesPerLine);
+    // A bitmap picture is the bitmap writers' (convert/pdf_bitmap.h): this writer draws vector pages.
+    if (picture.kind != PictureKind::Vector) return Fail("the PDF writer draws vector pictures only");
+    pixels_ = FrameOf(frame_.vector, width_ / 0.75, height_ / 0.75);
+    return out_.ok();
 }
 
 void PdfWriter::OpenPage() {
@@ -507,46 +465,10 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
 bool PdfWriter::End(size_t pages) {
     if (!out_.ok()) return false;
     std::string xobjects;
-    if (frame_.kind == PictureKind::Bitmap) {
-        if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty()) return Fail(missing);
-        const BitmapPicture &b = frame_.bitmap;
-        const uint32_t height = b.header.height;
-        const std::vector<uint8_t> blank(b.bytesPerLine, 0);
-        for (uint32_t row = rows_; row < height; ++row) deflater_.Write(blank.data(), blank.size());
-        const uint64_t length = deflater_.Finish();
-        Put("\nendstream\nendobj\n");
-        Object(lengthObject_);
-        Put(std::to_string(length) + "\nendobj\n");
-        // The mask: one sample a line, 1 where no line came (masked out).
-        std::string mask;
-        for (uint32_t row = 0; row < height; ++row) mask.push_back(row < rows_ ? '\0' : '\x80');
-        Deflater small;
-        const uint32_t maskLength = Reserve();
-        Object(maskObject_);
-        Put("<< /Type /XObject /Subtype /Image /ImageMask true /Width 1 /Height " + std::to_string(height) +
-            " /BitsPerComponent 1 /Filter /FlateDecode /Length " + std::to_string(maskLength) + " 0 R >>\nstream\n");
-        small.Begin(&out_, kPdfDeflateLevel);
-        small.Write(mask.data(), mask.size());
-        const uint64_t maskBytes = small.Finish();
-        Put("\nendstream\nendobj\n");
-        Object(maskLength);
-        Put(std::to_string(maskBytes) + "\nendobj\n");
-        const std::string draw = "q " + NumberText(width_) + " 0 0 " + NumberText(height_) + " 0 0 cm /I0 Do Q\n";
-        const uint32_t contents = Reserve();
-        Object(contents);
-        Put("<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw + "\nendstream\nendobj\n");
-        const uint32_t page = Reserve();
-        Object(page);
-        Put("<< /Type /Page /Parent " + std::to_string(pagesObject_) + " 0 R /MediaBox [0 0 " + NumberText(width_) +
-            " " + NumberText(height_) + "] /Resources " + std::to_string(resourcesObject_) + " 0 R /Contents " +
-            std::to_string(contents) + " 0 R >>\nendobj\n");
-        pages_.push_back(page);
-        xobjects = " /I0 " + std::to_string(imageObject_) + " 0 R";
-    } else {
-        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
-        if (openPage_ == 0 && pages_.empty()) OpenPage();  // a picture without items: one empty page
-        if (!ClosePage()) return false;
-    }
+    if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+    if (openPage_ == 0 && pages_.empty()) OpenPage();  // a picture without items: one empty page
+    if (!ClosePage()) return false;
+
 
     // The diagonal hatches, as tiling patterns of whole pixels over the whole document, their
     // origin at the frame's top-left corner.
