@@ -818,13 +818,13 @@ unsigned BandCount(uint64_t height, unsigned threads) {
 // parallel and encoded by the PNG encoder as RGB rows.
 class BandedPngSink : public PictureSink {
 public:
-    BandedPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out)
-        : options_(options), stream_(stream), out_(out) {}
+    BandedPngSink(const RenderOptions &options, vswpgconv::OutputSink &out) : options_(options), out_(out) {}
     ~BandedPngSink() override { Stop(); }
 
     bool Begin(const Picture &picture) override {
         frame_ = picture;
-        if (picture.kind != PictureKind::Vector) return true;
+        // A bitmap picture's PNG is the bitmap writers' (convert/png_bitmap.h).
+        if (picture.kind != PictureKind::Vector) return Fail("the PNG drawing takes vector pictures only");
         if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
         std::string error;
         size_ = PngSize(frame_, options_.scale);
@@ -895,19 +895,8 @@ public:
         return true;
     }
 
-    bool Line(uint32_t, const uint8_t *bytes) override {
-        BitmapPicture &b = frame_.bitmap;
-        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
-        ++b.linesReceived;
-        return true;
-    }
-
     bool End(size_t pages) override {
         std::string error;
-        if (frame_.kind == PictureKind::Bitmap) {
-            if (!WritePng(frame_, options_, stream_, error)) return Fail(error);
-            return true;
-        }
         if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
         Stop();
         for (auto &band : bands_) {
@@ -970,7 +959,6 @@ private:
     }
 
     RenderOptions options_;
-    std::ostream &stream_;
     vswpgconv::OutputSink &out_;
     Picture frame_;
     RasterSize size_;
@@ -981,13 +969,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out) {
-    return std::make_unique<BandedPngSink>(options, stream, out);
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, vswpgconv::OutputSink &out) {
+    return std::make_unique<BandedPngSink>(options, out);
 }
 
 #else  // no Cairo in this build
 
-std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, std::ostream &, vswpgconv::OutputSink &) { return nullptr; }
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, vswpgconv::OutputSink &) { return nullptr; }
 bool GlyphIndices(vswpgconv::Face, std::string_view, std::vector<unsigned long> &indices) {
     indices.clear();
     return false;

@@ -75,8 +75,8 @@ bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<uns
 std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index);
 
 // The PNG of page options.page of a vector picture, drawn as the interpreter passes the items on,
-// in horizontal bands, a thread each, and encoded into out by the PNG encoder (stream: the same
-// sink as a stream, for a bitmap picture's drawing). Null in a build without Cairo.
-std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, std::ostream &stream, vswpgconv::OutputSink &out);
+// in horizontal bands, a thread each, and encoded into out by the PNG encoder. Null in a build
+// without Cairo.
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, vswpgconv::OutputSink &out);
 
 }  // namespace vswpghost

@@ -154,7 +154,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
 #if VSWPG_HAVE_CAIRO
         case Format::Png:
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<PngBitmap>(out, png),
-                                                         vswpghost::NewPngSink(render, stream, out), options.scale,
+                                                         vswpghost::NewPngSink(render, out), options.scale,
                                                          options.page, out);
             break;
         case Format::Pdf:
