@@ -28,6 +28,16 @@ void WriteAll(int fd, const std::string &text) {
 
 }  // namespace
 
+std::string BarText(size_t done, size_t total, size_t width) {
+    const size_t filled = total == 0 ? width : std::min(width, done * width / total);
+    return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
+}
+
+// Carriage return, the line, then erase to its end: a shorter line leaves nothing of a longer one.
+void DrawTerminalLine(int fd, const std::string &line) { WriteAll(fd, "\r" + line + "\x1b[K"); }
+
+void ClearTerminalLine(int fd) { WriteAll(fd, "\r\x1b[K"); }
+
 std::string ProgressLine(size_t done, size_t total, size_t failed, double filesPerSecond, size_t columns) {
     char counts[160];
     std::string left = "--:--";
@@ -38,8 +48,7 @@ std::string ProgressLine(size_t done, size_t total, size_t failed, double filesP
     // The bar takes what the counts leave of the line, between 10 and 40 columns.
     const size_t room = columns > tail.size() + 3 ? columns - tail.size() - 3 : 0;
     const size_t width = std::clamp<size_t>(room, 10, 40);
-    const size_t filled = total == 0 ? width : std::min(width, done * width / total);
-    return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]" + tail;
+    return BarText(done, total, width) + tail;
 }
 
 ProgressBar::ProgressBar(bool enabled, int fd) : enabled_(enabled), fd_(fd) {}
@@ -59,13 +68,12 @@ void ProgressBar::Update(size_t done, size_t total, size_t failed) {
     size_t columns = 80;
     winsize size{};
     if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) columns = size.ws_col;
-    // Carriage return, the line, then erase to its end: a shorter line leaves nothing of a longer one.
-    WriteAll(fd_, "\r" + ProgressLine(done, total, failed, speed, columns - 1) + "\x1b[K");
+    DrawTerminalLine(fd_, ProgressLine(done, total, failed, speed, columns - 1));
     drawn_ = true;
 }
 
 void ProgressBar::Clear() {
-    if (enabled_ && drawn_) WriteAll(fd_, "\r\x1b[K");
+    if (enabled_ && drawn_) ClearTerminalLine(fd_);
     drawn_ = false;
 }
 

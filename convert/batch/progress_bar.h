@@ -8,6 +8,14 @@
 
 namespace vswpgbatch {
 
+// A bar of width columns, done of total filled: "[####......]".
+std::string BarText(size_t done, size_t total, size_t width);
+
+// Draws line in place of the terminal line on fd (carriage return, the line, erase to its end), or
+// clears that line; a failed write is let go.
+void DrawTerminalLine(int fd, const std::string &line);
+void ClearTerminalLine(int fd);
+
 // The text of the line for a terminal of `columns` columns, without the carriage return.
 std::string ProgressLine(size_t done, size_t total, size_t failed, double filesPerSecond, size_t columns);
 

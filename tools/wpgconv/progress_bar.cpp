@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include "convert/batch/progress_bar.h"
+
 namespace wpgconv {
 
 namespace {
 
 constexpr auto kQuietTime = std::chrono::seconds(1);
-constexpr int kBarWidth = 30;
+constexpr size_t kBarWidth = 30;
 
 }  // namespace
 
@@ -23,17 +25,16 @@ void ProgressBar::Update(double done) {
     if (percent == lastPercent_) return;
     lastPercent_ = percent;
     shown_ = true;
-    const int filled = percent * kBarWidth / 100;
-    std::fprintf(stderr, "\r%s [%s%s] %3d%%", label_.c_str(), std::string(static_cast<size_t>(filled), '#').c_str(),
-                 std::string(static_cast<size_t>(kBarWidth - filled), '.').c_str(), percent);
-    std::fflush(stderr);
+    char share[8];
+    std::snprintf(share, sizeof share, " %3d%%", percent);
+    const std::string bar = vswpgbatch::BarText(static_cast<size_t>(percent), 100, kBarWidth);
+    vswpgbatch::DrawTerminalLine(STDERR_FILENO, label_ + " " + bar + share);
 }
 
 void ProgressBar::Finish() {
     if (!shown_) return;
     shown_ = false;
-    std::fprintf(stderr, "\r\033[K");
-    std::fflush(stderr);
+    vswpgbatch::ClearTerminalLine(STDERR_FILENO);
 }
 
 }  // namespace wpgconv
