@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/picture.h"
+#include "convert/shape.h"
 #include "host/read_loop.h"
 
 namespace vswpghost {
@@ -37,6 +38,11 @@ public:
     // in its place in the drawing order on page (1-based, counted as for items).
     virtual bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) {
         (void)frame, (void)bitmap, (void)page;
+        return true;
+    }
+    // A shape of a level-2 picture (convert/shape.h), in its place in the drawing order on page.
+    virtual bool Shape(const VectorPicture &frame, const vswpghost::Shape &shape, size_t page) {
+        (void)frame, (void)shape, (void)page;
         return true;
     }
     // Line row (0 the first stored line) of bytesPerLine bytes; rows come in increasing order.

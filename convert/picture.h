@@ -276,11 +276,21 @@ bool BitmapDepthSupported(uint16_t bitsPerPixel);
 // that row never arrived (the row is then left untouched).
 bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb);
 
+// A point of an outline, in WPG units (y up).
+struct PathPoint {
+    double x = 0, y = 0;
+};
+
 // A bitmap of a vector picture (bitmap records inside it), and the box it fills in WPG units.
 struct PlacedBitmap {
     // Shared, not copied, by writers that draw it more than once (the bands of a PNG).
     std::shared_ptr<const BitmapPicture> bitmap;
     double left = 0, bottom = 0, right = 0, top = 0;
+    // Set when the grid is not an upright box (turned, mirrored or sheared): the corners of the
+    // whole grid, its first stored row's left end, that row's right end and the last row's left
+    // end, in WPG units; the box above is then the bounds of the four corners.
+    bool skewed = false;
+    PathPoint topLeft, topRight, bottomLeft;
 };
 
 // The box of a bitmap record in its vector picture (see the meaning table in picture.h): a placed
@@ -290,10 +300,6 @@ void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, in
                  int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed);
 
 // ---- geometry shared by the writers, in WPG units (y up) ----
-
-struct PathPoint {
-    double x = 0, y = 0;
-};
 
 enum class SegmentKind : uint8_t { Move, Line, Cubic, Close };
 
