@@ -25,9 +25,9 @@
 #include <spng.h>
 #include <zlib.h>
 
-#include "convert/bitmap_picture_sink.h"
-#include "convert/pdf_bitmap.h"
-#include "convert/png_bitmap.h"
+#include "convert/sink/bitmap_picture_sink.h"
+#include "convert/pdf/pdf_bitmap.h"
+#include "convert/png/png_bitmap.h"
 
 namespace {
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "convert/interpreter.h"
-#include "convert/svg_writer.h"
+#include "convert/model/interpreter.h"
+#include "convert/svg/svg_writer.h"
 #if VSWPG_HAVE_PNG_ENCODER
-#include "convert/bitmap_picture_sink.h"
+#include "convert/sink/bitmap_picture_sink.h"
 #endif
 #if VSWPG_HAVE_CAIRO
-#include "convert/cairo_writer.h"
-#include "convert/pdf_bitmap.h"
-#include "convert/pdf_writer.h"
+#include "convert/raster/cairo_writer.h"
+#include "convert/pdf/pdf_bitmap.h"
+#include "convert/pdf/pdf_writer.h"
 #endif
-#include "convert/picture.h"
-#include "convert/svg_writer.h"
+#include "convert/model/picture.h"
+#include "convert/svg/svg_writer.h"
 #include "host/trace_recorder.h"
 
 namespace vswpgconv {

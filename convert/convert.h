@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "convert/output_sink.h"
+#include "convert/sink/output_sink.h"
 #include "host/file_source.h"
 #include "vswpg/vswpg.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/cairo_writer.h"
-#include "convert/picture.h"
-#include "convert/svg_writer.h"
+#include "convert/raster/cairo_writer.h"
+#include "convert/model/picture.h"
+#include "convert/svg/svg_writer.h"
 #include "picture_fixture.h"
 #include "wpg_builder.h"
 

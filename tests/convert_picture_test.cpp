@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "convert/picture.h"
+#include "convert/model/picture.h"
 #include "picture_fixture.h"
 #include "wpg_builder.h"
 

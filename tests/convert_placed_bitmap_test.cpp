@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/cairo_writer.h"
+#include "convert/raster/cairo_writer.h"
 #include "convert/convert.h"
-#include "convert/output_sink.h"
+#include "convert/sink/output_sink.h"
 #include "host/file_source.h"
 #include "picture_fixture.h"
 #include "reader/palette.h"

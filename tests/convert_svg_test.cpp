@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/picture.h"
-#include "convert/svg_writer.h"
+#include "convert/model/picture.h"
+#include "convert/svg/svg_writer.h"
 #include "picture_fixture.h"
 #include "wpg_builder.h"
 

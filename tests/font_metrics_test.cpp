@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "convert/font_metrics.h"
+#include "convert/pixels/font_metrics.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "convert/hatch_tile.h"
+#include "convert/pixels/hatch_tile.h"
 
 namespace {
 

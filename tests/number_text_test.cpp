@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "convert/number_text.h"
+#include "convert/pixels/number_text.h"
 
 namespace {
 

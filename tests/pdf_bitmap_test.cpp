@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/pdf_bitmap.h"
+#include "convert/pdf/pdf_bitmap.h"
 #include "png_decode.h"
 #include "run_program.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "convert/pixel_space.h"
+#include "convert/pixels/pixel_space.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/base64_sink.h"
-#include "convert/bitmap_picture_sink.h"
-#include "convert/pdf_bitmap.h"
-#include "convert/png_bitmap.h"
-#include "convert/resample.h"
+#include "convert/sink/base64_sink.h"
+#include "convert/sink/bitmap_picture_sink.h"
+#include "convert/pdf/pdf_bitmap.h"
+#include "convert/png/png_bitmap.h"
+#include "convert/pixels/resample.h"
 #include "png_decode.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/record_scan.h"
+#include "convert/model/record_scan.h"
 #include "fuzz/counting_host.h"
 #include "host/file_source.h"
 #include "host/memory_file.h"

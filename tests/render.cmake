@@ -25,7 +25,7 @@ add_executable(render_compare render/render_compare.cpp)
 target_link_libraries(render_compare PRIVATE PkgConfig::RENDER_CAIRO)
 target_compile_features(render_compare PRIVATE cxx_std_20)
 
-# The converter's faces against the fonts installed here (convert/font_metrics.h).
+# The converter's faces against the fonts installed here (convert/pixels/font_metrics.h).
 if(RENDER_FONTCONFIG_FOUND)
   add_executable(render_font_check render/render_font_check.cpp)
   target_link_libraries(render_font_check PRIVATE vswpg_convert PkgConfig::RENDER_CAIRO PkgConfig::RENDER_FONTCONFIG)

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "convert/output_sink.h"
+#include "convert/sink/output_sink.h"
 #include "host/file_source.h"
 #include "host/picture_facts.h"
 #include "host/read_loop.h"

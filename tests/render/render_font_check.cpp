@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "convert/font_metrics.h"
+#include "convert/pixels/font_metrics.h"
 
 namespace {
 

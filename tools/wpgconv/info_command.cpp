@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "convert/output_sink.h"
+#include "convert/sink/output_sink.h"
 #include "driver.h"
 #include "host/disk_file.h"
 #include "host/picture_facts.h"

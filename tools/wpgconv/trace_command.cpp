@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "convert/output_sink.h"
+#include "convert/sink/output_sink.h"
 #include "driver.h"
 #include "host/trace_recorder.h"
 #include "input_file.h"

@@ -1,0 +1,383 @@
+// Building the picture model from the output routine calls, and the geometry the writers share.
+#include "convert/model/picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "convert/model/interpreter.h"
+
+namespace vswpghost {
+
+namespace {
+
+// Keeps the whole picture the interpreter passes on, within limits: the model tests and the
+// fuzz target look at.
+class Collector : public PictureSink {
+public:
+    Collector(Picture &picture, const PictureLimits &limits) : picture_(picture), limits_(limits) {}
+
+    bool Begin(const Picture &picture) override {
+        picture_ = picture;
+        if (picture.kind == PictureKind::Bitmap) {
+            const WpgBitmapHeader &h = picture.bitmap.header;
+            const uint64_t pixels = uint64_t{h.width} * h.height;
+            if (pixels > limits_.maxBitmapPixels)
+                return Fail("the bitmap is too large to convert (" + std::to_string(h.width) + " x " +
+                            std::to_string(h.height) + " pixels, more than " + std::to_string(limits_.maxBitmapPixels) +
+                            ")");
+        }
+        return true;
+    }
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+        VectorPicture &v = picture_.vector;
+        if (++items_ > limits_.maxItems)
+            return Fail("the picture is too large to convert (more than " + std::to_string(limits_.maxItems) +
+                        " drawing items)");
+        if (v.points.size() + window.points.size() > limits_.maxPoints)
+            return Fail("the picture is too large to convert (more than " + std::to_string(limits_.maxPoints) +
+                        " points)");
+        if (v.text.size() + window.text.size() > limits_.maxTextBytes)
+            return Fail("the picture is too large to convert (more than " + std::to_string(limits_.maxTextBytes) +
+                        " bytes of text)");
+        vswpghost::Item kept = item;
+        if (v.states.empty() || !(v.states.back() == window.states[0])) v.states.push_back(window.states[0]);
+        kept.state = static_cast<uint32_t>(v.states.size() - 1);
+        if (item.kind == ItemKind::Text) {
+            kept.first = static_cast<uint32_t>(v.text.size());
+            v.text += window.text;
+        } else {
+            kept.first = static_cast<uint32_t>(v.points.size());
+            v.points.insert(v.points.end(), window.points.begin(), window.points.end());
+        }
+        while (v.pages.size() < page) v.pages.emplace_back();
+        v.pages[page - 1].items.push_back(kept);
+        return true;
+    }
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        BitmapPicture &b = picture_.bitmap;
+        if (b.lines.empty()) b.lines.reserve(size_t{b.bytesPerLine} * b.header.height);
+        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
+        ++b.linesReceived;
+        return true;
+    }
+    bool End(size_t) override {
+        if (picture_.kind == PictureKind::Vector && picture_.vector.pages.empty()) picture_.vector.pages.emplace_back();
+        return true;
+    }
+    std::string error() const override { return error_; }
+
+private:
+    bool Fail(std::string why) {
+        error_ = std::move(why);
+        return false;
+    }
+
+    Picture &picture_;
+    const PictureLimits &limits_;
+    uint64_t items_ = 0;
+    std::string error_;
+};
+
+}  // namespace
+
+ReadResult ReadPictureModel(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
+                            const PictureLimits &limits) {
+    picture = Picture();
+    Collector collector(picture, limits);
+    const InterpretResult read = Interpret(rtns, source, fileType, collector, limits.maxReadCalls);
+    ReadResult result;
+    result.status = read.status;
+    result.openResult = read.read.openResult;
+    result.error = read.error;
+    result.truncated = read.read.truncated;
+    if (result.status == ReadStatus::HostError && read.read.hostError == "cannot open the file")
+        result.error = "cannot open the file";
+    return result;
+}
+
+// ---- colours ----
+
+Rgb ResolveColor(uint32_t value, const std::vector<Rgb> &palette) {
+    if (value & VW_COLOR_PALETTE_INDEX) {
+        const size_t index = value & 0xFF;
+        return index < palette.size() ? palette[index] : Rgb{};
+    }
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16)};
+}
+
+Rgb Background(const VectorPicture &picture) { return ResolveColor(picture.header.background, picture.palette); }
+
+// ---- bitmaps ----
+
+bool BitmapDepthSupported(uint16_t bitsPerPixel) {
+    return bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 24;
+}
+
+bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb) {
+    const uint32_t height = picture.header.height;
+    if (row >= height) return false;
+    const uint32_t stored = kFirstLineIsTop ? row : height - 1 - row;
+    if (stored >= picture.linesReceived) return false;
+    const uint8_t *line = picture.lines.data() + size_t{stored} * picture.bytesPerLine;
+    const uint32_t width = picture.header.width;
+    auto put = [&](uint32_t x, Rgb c) {
+        rgb[3 * x] = c.r;
+        rgb[3 * x + 1] = c.g;
+        rgb[3 * x + 2] = c.b;
+    };
+    auto indexed = [&](uint32_t index) {
+        if (index < picture.palette.size()) return picture.palette[index];
+        return Rgb{};
+    };
+    switch (picture.header.bitsPerPixel) {
+    case 1:
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t bit = (line[x / 8] >> (7 - x % 8)) & 1;
+            if (picture.paletteSent)
+                put(x, indexed(bit));
+            else
+                put(x, bit ? Rgb{255, 255, 255} : Rgb{0, 0, 0});
+        }
+        return true;
+    case 4:
+        for (uint32_t x = 0; x < width; ++x) put(x, indexed((line[x / 2] >> (x % 2 ? 0 : 4)) & 15));
+        return true;
+    case 8:
+        for (uint32_t x = 0; x < width; ++x) put(x, indexed(line[x]));
+        return true;
+    case 24:
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t *p = line + 3 * size_t{x};
+            put(x, {p[kBitmapByteOrder.red], p[kBitmapByteOrder.green], p[kBitmapByteOrder.blue]});
+        }
+        return true;
+    default: return false;
+    }
+}
+
+void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, int16_t bottom, int16_t right,
+                 int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed) {
+    if (placedRecord) {
+        placed.left = left, placed.bottom = bottom, placed.right = right, placed.top = top;
+        return;
+    }
+    const WpgVectorHeader &h = frame.header;
+    const double unitsX = h.unitsX != 0 ? h.unitsX : 1200.0, unitsY = h.unitsY != 0 ? h.unitsY : 1200.0;
+    const double xres = xResolution != 0 ? xResolution : kDefaultBitmapResolution;
+    const double yres = yResolution != 0 ? yResolution : kDefaultBitmapResolution;
+    placed.left = h.left;
+    placed.top = h.top;
+    placed.right = h.left + placed.bitmap->header.width / xres * unitsX;
+    placed.bottom = h.top - placed.bitmap->header.height / yres * unitsY;
+}
+
+// ---- geometry ----
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double Radians(double tenths) { return tenths / 10.0 * kPi / 180.0; }
+
+struct Ellipse {
+    double cx, cy, rx, ry;
+};
+
+Ellipse FromBox(const Item &item) {
+    return {(static_cast<double>(item.x1) + item.x2) / 2, (static_cast<double>(item.y1) + item.y2) / 2,
+            std::fabs(static_cast<double>(item.x2) - item.x1) / 2, std::fabs(static_cast<double>(item.y2) - item.y1) / 2};
+}
+
+PathPoint On(const Ellipse &e, double a) { return {e.cx + e.rx * std::cos(a), e.cy + e.ry * std::sin(a)}; }
+
+// Cubic segments along the ellipse from angle a over sweep radians (counter-clockwise), at most a
+// quarter turn each.
+void AppendArc(std::vector<Segment> &out, const Ellipse &e, double a, double sweep) {
+    const int pieces = std::max(1, static_cast<int>(std::ceil(sweep / (kPi / 2) - 1e-9)));
+    const double step = sweep / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    for (int i = 0; i < pieces; ++i) {
+        const double a0 = a + step * i;
+        const double a1 = a0 + step;
+        Segment s;
+        s.kind = SegmentKind::Cubic;
+        s.p[0] = {e.cx + e.rx * (std::cos(a0) - k * std::sin(a0)), e.cy + e.ry * (std::sin(a0) + k * std::cos(a0))};
+        s.p[1] = {e.cx + e.rx * (std::cos(a1) + k * std::sin(a1)), e.cy + e.ry * (std::sin(a1) - k * std::cos(a1))};
+        s.p[2] = On(e, a1);
+        out.push_back(s);
+    }
+}
+
+PathPoint Pt(int16_t x, int16_t y) { return {static_cast<double>(x), static_cast<double>(y)}; }
+
+Segment Move(PathPoint p) { return {SegmentKind::Move, {p, {}, {}}}; }
+Segment LineTo(PathPoint p) { return {SegmentKind::Line, {p, {}, {}}}; }
+Segment Close() { return {SegmentKind::Close, {}}; }
+
+PathPoint PointAt(const VectorPicture &picture, const Item &item, uint32_t i) {
+    const VobjPoint &p = picture.points[item.first + i];
+    return {static_cast<double>(p.x), static_cast<double>(p.y)};
+}
+
+}  // namespace
+
+Outline ItemOutline(const VectorPicture &picture, const Item &item, bool rotate) {
+    Outline out;
+    std::vector<Segment> &s = out.segments;
+    switch (item.kind) {
+    case ItemKind::Line:
+        s = {Move(Pt(item.x1, item.y1)), LineTo(Pt(item.x2, item.y2))};
+        break;
+    case ItemKind::Rectangle:
+        s = {Move(Pt(item.x1, item.y1)), LineTo(Pt(item.x2, item.y1)),
+             LineTo(Pt(item.x2, item.y2)), LineTo(Pt(item.x1, item.y2)), Close()};
+        out.fillable = true;
+        break;
+    case ItemKind::Ellipse: {
+        const Ellipse e = FromBox(item);
+        s.push_back(Move(On(e, 0)));
+        AppendArc(s, e, 0, 2 * kPi);
+        s.push_back(Close());
+        out.fillable = true;
+        break;
+    }
+    case ItemKind::Arc:
+    case ItemKind::Chord:
+    case ItemKind::Pie: {
+        const Ellipse e = FromBox(item);
+        int sweep = (int{item.endAngle} - int{item.startAngle}) % 3600;
+        if (sweep <= 0) sweep += 3600;  // equal angles: a whole turn
+        const double a = Radians(item.startAngle);
+        if (item.kind == ItemKind::Pie) {
+            s.push_back(Move({e.cx, e.cy}));
+            s.push_back(LineTo(On(e, a)));
+        } else {
+            s.push_back(Move(On(e, a)));
+        }
+        AppendArc(s, e, a, Radians(sweep));
+        if (item.kind != ItemKind::Arc) {
+            s.push_back(Close());
+            out.fillable = true;
+        }
+        break;
+    }
+    case ItemKind::Polyline:
+    case ItemKind::PointList:
+    case ItemKind::Polygon:
+    case ItemKind::Curve: {
+        if (item.count < 2) break;
+        s.reserve(item.count + 1);
+        s.push_back(Move(PointAt(picture, item, 0)));
+        if (item.kind == ItemKind::Curve && item.count >= 4 && (item.count - 1) % 3 == 0) {
+            for (uint32_t i = 1; i + 2 < item.count; i += 3) {
+                Segment c;
+                c.kind = SegmentKind::Cubic;
+                c.p[0] = PointAt(picture, item, i);
+                c.p[1] = PointAt(picture, item, i + 1);
+                c.p[2] = PointAt(picture, item, i + 2);
+                s.push_back(c);
+            }
+        } else {
+            for (uint32_t i = 1; i < item.count; ++i) s.push_back(LineTo(PointAt(picture, item, i)));
+        }
+        if (item.kind == ItemKind::Polygon) {
+            s.push_back(Close());
+            out.fillable = true;
+        }
+        break;
+    }
+    case ItemKind::Text: break;
+    }
+
+    const Rotation &r = picture.states[item.state].rotation;
+    if (rotate && r.active && r.angle % 3600 != 0) {
+        const double a = Radians(r.angle);
+        const double c = std::cos(a), sn = std::sin(a);
+        for (Segment &seg : s)
+            for (PathPoint &p : seg.p) {
+                const double dx = p.x - r.centerX, dy = p.y - r.centerY;
+                p = {r.centerX + dx * c - dy * sn, r.centerY + dx * sn + dy * c};
+            }
+    }
+    return out;
+}
+
+std::string TextUtf8(const VectorPicture &picture, const Item &item) {
+    std::string out;
+    if (item.kind != ItemKind::Text) return out;
+    const size_t end = std::min(picture.text.size(), size_t{item.first} + item.count);
+    for (size_t i = item.first; i < end; ++i) {
+        const auto c = static_cast<uint8_t>(picture.text[i]);
+        if (c >= 0x20 && c <= 0x7E) {
+            out.push_back(static_cast<char>(c));
+        } else if (c >= 0xA0) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+double TextHeight(const Font &font) {
+    const int h = std::abs(int{font.height});
+    return h == 0 ? 200.0 : h;
+}
+
+const char *GenericFamily(uint8_t family) {
+    switch (family >> 4) {
+    case 1: return "serif";
+    case 3: return "monospace";
+    default: return "sans-serif";
+    }
+}
+
+HAlign HorizontalAlignment(uint16_t flags) {
+    switch (flags & 6) {
+    case 6: return HAlign::Centre;
+    case 2: return HAlign::Right;
+    default: return HAlign::Left;
+    }
+}
+
+VAlign VerticalAlignment(uint16_t flags) {
+    if ((flags & 24) == 24) return VAlign::Baseline;
+    if (flags & 8) return VAlign::Bottom;
+    if (flags & 16) return VAlign::Baseline;
+    return VAlign::Top;
+}
+
+std::vector<double> DashPattern(uint16_t penStyle) {
+    switch (penStyle) {
+    case kPenDash: return {6, 3};
+    case kPenDot: return {1, 2};
+    case kPenDashDot: return {6, 2, 1, 2};
+    case kPenDashDotDot: return {6, 2, 1, 2, 1, 2};
+    default: return {};
+    }
+}
+
+std::string MissingPage(size_t page, size_t pages, bool bitmap) {
+    const size_t wanted = page == 0 ? 1 : page;
+    if (bitmap) return wanted == 1 ? std::string() : "page " + std::to_string(wanted) + " does not exist (a bitmap has 1 page)";
+    const size_t count = std::max<size_t>(pages, 1);
+    if (wanted <= count) return {};
+    return "page " + std::to_string(wanted) + " does not exist (the picture has " + std::to_string(count) +
+           (count == 1 ? " page)" : " pages)");
+}
+
+OutputSize PixelSize(const Picture &picture, double scale) {
+    if (picture.kind == PictureKind::Bitmap)
+        return {picture.bitmap.header.width * scale, picture.bitmap.header.height * scale};
+    const WpgVectorHeader &h = picture.vector.header;
+    const double unitsX = h.unitsX != 0 ? h.unitsX : 1200.0;
+    const double unitsY = h.unitsY != 0 ? h.unitsY : 1200.0;
+    return {picture.vector.width() / unitsX * 96.0 * scale, picture.vector.height() / unitsY * 96.0 * scale};
+}
+
+size_t PageCount(const Picture &picture) {
+    return picture.kind == PictureKind::Vector ? picture.vector.pages.size() : 1;
+}
+
+}  // namespace vswpghost

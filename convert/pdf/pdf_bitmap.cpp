@@ -1,0 +1,105 @@
+#include "convert/pdf/pdf_bitmap.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "convert/pixels/resample.h"
+
+namespace vswpgconv {
+
+namespace {
+
+constexpr double kPointsPerPixel = 0.75;  // 72 points an inch at 96 pixels an inch
+
+// A number as PDF writes it: at most four decimals, no trailing zeros, no exponent.
+std::string Number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string s(text);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+std::string ColourSpace(const PngHeader &h) {
+    if (h.colourType == kPngGrey) return "/DeviceGray";
+    if (h.colourType == kPngRgb) return "/DeviceRGB";
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string s = "[/Indexed /DeviceRGB " + std::to_string(h.palette.size() - 1) + " <";
+    for (const Rgb8 &c : h.palette) {
+        for (uint8_t v : {c.r, c.g, c.b}) {
+            s += kHex[v >> 4];
+            s += kHex[v & 15];
+        }
+    }
+    return s + ">]";
+}
+
+}  // namespace
+
+bool PdfBitmap::Begin(const BitmapInfo &info) {
+    const uint32_t w = Resampler::OutputSize(info.width, info.scale);
+    const uint32_t h = Resampler::OutputSize(info.height, info.scale);
+    if (w == 0 || h == 0) return Fail("the scale of a bitmap must be a positive number");
+    pageWidth_ = w * kPointsPerPixel;
+    pageHeight_ = h * kPointsPerPixel;
+    // The rows go into the PDF as they are; the page's size does the scaling.
+    BitmapInfo rows = info;
+    rows.scale = 1.0;
+    return PngBitmap::Begin(rows);
+}
+
+bool PdfBitmap::Deliver(const PngHeader &natural, Spool &imageData) {
+    OutputSink &sink = out();
+    const uint64_t base = sink.written();
+    std::vector<uint64_t> offsets;
+    auto object = [&](const std::string &body) {
+        offsets.push_back(sink.written() - base);
+        return sink.Put(std::to_string(offsets.size()) + " 0 obj\n" + body);
+    };
+    const std::string W = Number(pageWidth_), H = Number(pageHeight_);
+
+    const std::string content = "q\n" + W + " 0 0 " + H + " 0 0 cm\n/Im0 Do\nQ\n";
+    // Missing rows: a soft mask of one column, a grey a row, that the viewer stretches over the
+    // image (a mask may have other dimensions than its image): each row's alpha, sampled at the
+    // same rows as the image, so its edges fall exactly on the image's rows.
+    const std::vector<uint8_t> &alpha = rowAlpha();
+    const std::string mask = alpha.empty() ? "" : " /SMask 6 0 R";
+    const unsigned colours = natural.colourType == kPngRgb ? 3 : 1;
+    const std::string bits = std::to_string(natural.bitDepth);
+    bool ok = sink.Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n") &&
+              object("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n") &&
+              object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n") &&
+              object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + W + " " + H +
+                     "] /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>\nendobj\n") &&
+              object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                     "endstream\nendobj\n") &&
+              object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(natural.width) + " /Height " +
+                     std::to_string(natural.height) + " /ColorSpace " + ColourSpace(natural) +
+                     " /BitsPerComponent " + bits + " /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors " +
+                     std::to_string(colours) + " /BitsPerComponent " + bits + " /Columns " +
+                     std::to_string(natural.width) + " >>" + mask + " /Length " + std::to_string(imageData.size()) +
+                     " >>\nstream\n");
+    ok = ok && imageData.ReadAll(size_t{1} << 20, [&sink](const uint8_t *bytes, size_t n) { return sink.Write(bytes, n); });
+    if (!imageData.ok()) return Fail(imageData.error());
+    ok = ok && sink.Put("\nendstream\nendobj\n");
+    if (!alpha.empty()) {
+        ok = ok && object("<< /Type /XObject /Subtype /Image /Width 1 /Height " + std::to_string(alpha.size()) +
+                          " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " + std::to_string(alpha.size()) +
+                          " >>\nstream\n") &&
+             sink.Write(alpha.data(), alpha.size()) && sink.Put("\nendstream\nendobj\n");
+    }
+    const uint64_t xref = sink.written() - base;
+    std::string table = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (uint64_t at : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(at));
+        table += line;
+    }
+    table += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+             std::to_string(xref) + "\n%%EOF\n";
+    return ok && sink.Put(table) && sink.ok();
+}
+
+}  // namespace vswpgconv

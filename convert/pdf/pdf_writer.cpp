@@ -1,0 +1,529 @@
+#include "convert/pdf/pdf_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert/raster/cairo_writer.h"
+#include "convert/pixels/number_text.h"
+#include "convert/pixels/pixel_space.h"
+
+namespace vswpghost {
+
+namespace {
+
+using vswpgconv::OutputSink;
+
+// Deflates what it is given into a sink, as one zlib stream.
+class Deflater {
+public:
+    Deflater() = default;
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+    ~Deflater() {
+        if (open_) deflateEnd(&z_);
+    }
+
+    bool Begin(OutputSink *out, int level) {
+        out_ = out;
+        z_ = z_stream{};
+        open_ = deflateInit(&z_, level) == Z_OK;
+        if (!open_) out_->Fail("out of memory while starting a PDF stream");
+        written_ = 0;
+        return open_;
+    }
+    bool Write(const void *data, size_t n) { return Pump(data, n, Z_NO_FLUSH); }
+    // Ends the stream; the bytes it took in the sink.
+    uint64_t Finish() {
+        Pump(nullptr, 0, Z_FINISH);
+        deflateEnd(&z_);
+        open_ = false;
+        return written_;
+    }
+
+private:
+    bool Pump(const void *data, size_t n, int flush) {
+        if (!open_) return false;
+        z_.next_in = static_cast<Bytef *>(const_cast<void *>(data));
+        z_.avail_in = static_cast<uInt>(n);
+        unsigned char chunk[1 << 15];
+        do {
+            z_.next_out = chunk;
+            z_.avail_out = sizeof chunk;
+            const int r = deflate(&z_, flush);
+            if (r == Z_STREAM_ERROR) {
+                out_->Fail("cannot compress the PDF output");
+                return false;
+            }
+            const size_t made = sizeof chunk - z_.avail_out;
+            if (made != 0 && !out_->Write(chunk, made)) return false;
+            written_ += made;
+        } while (z_.avail_out == 0 || (flush == Z_FINISH && z_.avail_in != 0));
+        return out_->ok();
+    }
+
+    OutputSink *out_ = nullptr;
+    z_stream z_{};
+    bool open_ = false;
+    uint64_t written_ = 0;
+};
+
+// Content bytes gather here and go through the deflater in pieces.
+constexpr size_t kContentPiece = 1 << 16;
+
+class PdfWriter : public PictureSink {
+public:
+    PdfWriter(const RenderOptions &options, OutputSink &out) : options_(options), out_(out) {}
+
+    bool Begin(const Picture &picture) override;
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override;
+    bool TakesBitmaps() const override { return true; }
+    bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
+    bool End(size_t pages) override;
+    std::string error() const override { return error_.empty() ? out_.error() : error_; }
+
+private:
+    uint32_t Reserve() {
+        offsets_.push_back(0);
+        return static_cast<uint32_t>(offsets_.size() - 1);
+    }
+    void Object(uint32_t n) {
+        offsets_[n] = out_.written();
+        Put(std::to_string(n) + " 0 obj\n");
+    }
+    bool Put(const std::string &text) { return out_.Put(text); }
+    bool Fail(std::string why) {
+        if (error_.empty()) error_ = std::move(why);
+        return false;
+    }
+
+    // Page content.
+    void OpenPage();
+    bool ClosePage();
+    bool Flush(bool all);
+    void Op(const char *op) {
+        content_ += op;
+        content_ += '\n';
+    }
+    void Num(double v) {
+        AppendNumber(content_, v);
+        content_ += ' ';
+    }
+    void Factor(double v) {
+        AppendFactor(content_, v);
+        content_ += ' ';
+    }
+    void Path(const std::vector<Segment> &segments);
+    void Fill(Rgb c);
+    void Stroke(const Attributes &a, int penPixels);
+    void Hatch(const Outline &outline, const Attributes &a, const VectorPicture &window);
+    std::string Pattern(const Brush &brush);
+    std::string Glyph(vswpgconv::Face face, unsigned long index);
+    void Text(const VectorPicture &window, const vswpghost::Item &item);
+    bool EnterPage(size_t page);
+
+    RenderOptions options_;
+    OutputSink &out_;
+    Picture frame_;
+    double width_ = 0, height_ = 0;  // of a page, in points
+    PixelFrame pixels_;              // the drawing is in output pixels, 3/4 point each
+    std::vector<uint64_t> offsets_{0};
+    uint32_t pagesObject_ = 0, resourcesObject_ = 0, catalogObject_ = 0;
+    std::vector<uint32_t> pages_;
+    std::string error_;
+
+    size_t openPage_ = 0;  // the picture's page being written, 0 for none
+    uint32_t lengthObject_ = 0;
+    Deflater deflater_;
+    std::string content_;
+    bool haveFill_ = false, haveStroke_ = false;
+    Rgb fill_, stroke_;
+    double lineWidth_ = -1;
+    std::string dash_ = "[] 0 d";
+
+    struct PatternDef {
+        std::string name;
+        uint32_t object;
+        vswpgconv::HatchKind kind;
+        Rgb color;
+    };
+    std::map<std::pair<uint16_t, uint32_t>, PatternDef> patterns_;
+
+    struct GlyphDef {
+        std::string name;
+        uint32_t object;
+        std::string content;  // the outline, filled
+        double box[4];        // its bounding box in layout space
+    };
+    std::map<std::string, GlyphDef> glyphs_;
+
+};
+
+bool PdfWriter::Begin(const Picture &picture) {
+    frame_ = picture;
+    if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
+    const OutputSize px = PixelSize(frame_, options_.scale);
+    // Points are 72 an inch, pixels 96.
+    width_ = std::max(px.width * 0.75, 1.0);
+    height_ = std::max(px.height * 0.75, 1.0);
+    Put("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+    catalogObject_ = Reserve();
+    pagesObject_ = Reserve();
+    resourcesObject_ = Reserve();
+    // A bitmap picture is the bitmap writers' (convert/pdf_bitmap.h): this writer draws vector pages.
+    if (picture.kind != PictureKind::Vector) return Fail("the PDF writer draws vector pictures only");
+    pixels_ = FrameOf(frame_.vector, width_ / 0.75, height_ / 0.75);
+    return out_.ok();
+}
+
+void PdfWriter::OpenPage() {
+    const uint32_t contents = Reserve();
+    lengthObject_ = Reserve();
+    pages_.push_back(contents);  // the page object follows its content; see ClosePage
+    Object(contents);
+    Put("<< /Length " + std::to_string(lengthObject_) + " 0 R /Filter /FlateDecode >>\nstream\n");
+    deflater_.Begin(&out_, kPdfDeflateLevel);
+    haveFill_ = haveStroke_ = false;
+    lineWidth_ = -1;
+    dash_ = "[] 0 d";
+    // Output pixels to points: 3/4 point a pixel, y down from the page's top.
+    content_ += "q ";
+    Num(0.75), Num(0), Num(0), Num(-0.75), Num(0), Num(height_);
+    Op("cm");
+    const double w = width_ / 0.75, h = height_ / 0.75;
+    Num(0), Num(0), Num(w), Num(h);
+    Op("re W n");
+    Fill(Background(frame_.vector));
+    Num(0), Num(0), Num(w), Num(h);
+    Op("re f");
+}
+
+bool PdfWriter::Flush(bool all) {
+    if (content_.empty() || (!all && content_.size() < kContentPiece)) return out_.ok();
+    const bool ok = deflater_.Write(content_.data(), content_.size());
+    content_.clear();
+    return ok;
+}
+
+bool PdfWriter::ClosePage() {
+    Op("Q");
+    Flush(true);
+    const uint64_t length = deflater_.Finish();
+    Put("\nendstream\nendobj\n");
+    Object(lengthObject_);
+    Put(std::to_string(length) + "\nendobj\n");
+    const uint32_t contents = pages_.back();
+    const uint32_t page = Reserve();
+    pages_.back() = page;
+    Object(page);
+    Put("<< /Type /Page /Parent " + std::to_string(pagesObject_) + " 0 R /MediaBox [0 0 " + NumberText(width_) + " " +
+        NumberText(height_) + "] /Resources " + std::to_string(resourcesObject_) + " 0 R /Contents " +
+        std::to_string(contents) + " 0 R >>\nendobj\n");
+    openPage_ = 0;
+    return out_.ok();
+}
+
+void PdfWriter::Path(const std::vector<Segment> &segments) {
+    for (const Segment &s : segments) {
+        switch (s.kind) {
+        case SegmentKind::Move: Num(s.p[0].x), Num(s.p[0].y), Op("m"); break;
+        case SegmentKind::Line: Num(s.p[0].x), Num(s.p[0].y), Op("l"); break;
+        case SegmentKind::Cubic:
+            Num(s.p[0].x), Num(s.p[0].y), Num(s.p[1].x), Num(s.p[1].y), Num(s.p[2].x), Num(s.p[2].y), Op("c");
+            break;
+        case SegmentKind::Close: Op("h"); break;
+        }
+    }
+}
+
+void PdfWriter::Fill(Rgb c) {
+    if (haveFill_ && fill_ == c) return;
+    haveFill_ = true;
+    fill_ = c;
+    Num(c.r / 255.0), Num(c.g / 255.0), Num(c.b / 255.0), Op("rg");
+}
+
+void PdfWriter::Stroke(const Attributes &a, int penPixels) {
+    const Rgb c = ResolveColor(a.pen.color, frame_.vector.palette);
+    if (!haveStroke_ || !(stroke_ == c)) {
+        haveStroke_ = true;
+        stroke_ = c;
+        Num(c.r / 255.0), Num(c.g / 255.0), Num(c.b / 255.0), Op("RG");
+    }
+    // Whole pixels, a hairline one: a width of 0 would be each viewer's own thinnest line.
+    if (penPixels != lineWidth_) {
+        lineWidth_ = penPixels;
+        Num(penPixels), Op("w");
+    }
+    std::string dash = "[";
+    for (const double d : DashPixels(a.pen.style, penPixels)) {
+        AppendNumber(dash, d);
+        dash += ' ';
+    }
+    if (dash.back() == ' ') dash.pop_back();
+    dash += "] 0 d";
+    if (dash != dash_) {
+        dash_ = dash;
+        Op(dash.c_str());
+    }
+}
+
+std::string PdfWriter::Pattern(const Brush &brush) {
+    const Rgb color = ResolveColor(brush.color, frame_.vector.palette);
+    const vswpgconv::HatchKind kind = HatchKindOf(brush.hatch);
+    const auto key = std::make_pair(static_cast<uint16_t>(kind), uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16);
+    auto found = patterns_.find(key);
+    if (found == patterns_.end()) {
+        PatternDef def{"/H" + std::to_string(patterns_.size()), Reserve(), kind, color};
+        found = patterns_.emplace(key, def).first;
+    }
+    return found->second.name;
+}
+
+std::string PdfWriter::Glyph(vswpgconv::Face face, unsigned long index) {
+    const std::string key = std::to_string(static_cast<int>(face)) + "/" + std::to_string(index);
+    auto found = glyphs_.find(key);
+    if (found != glyphs_.end()) return found->second.name;
+    GlyphDef def{"/G" + std::to_string(glyphs_.size()), Reserve(), {}, {0, 0, 0, 0}};
+    const std::vector<Segment> outline = GlyphOutline(face, index);
+    std::swap(content_, def.content);
+    Path(outline);
+    Op("f");
+    std::swap(content_, def.content);
+    bool first = true;
+    for (const Segment &seg : outline)
+        for (int i = 0; i < (seg.kind == SegmentKind::Cubic ? 3 : seg.kind == SegmentKind::Close ? 0 : 1); ++i) {
+            const PathPoint &p = seg.p[i];
+            if (first) {
+                def.box[0] = def.box[2] = p.x;
+                def.box[1] = def.box[3] = p.y;
+                first = false;
+            }
+            def.box[0] = std::min(def.box[0], p.x), def.box[1] = std::min(def.box[1], p.y);
+            def.box[2] = std::max(def.box[2], p.x), def.box[3] = std::max(def.box[3], p.y);
+        }
+    return glyphs_.emplace(key, std::move(def)).first->second.name;
+}
+
+bool PdfWriter::EnterPage(size_t page) {
+    if (options_.page != 0 && page != options_.page) return false;
+    if (page != openPage_) {
+        if (openPage_ != 0 && !ClosePage()) return false;
+        OpenPage();
+        openPage_ = page;
+    }
+    return true;
+}
+
+namespace {
+
+// A fill that ends exactly on a pixel edge bleeds into the next pixel in some rasterisers: the
+// edges of hatch runs beyond which the pixel is off are pulled in by this much.
+constexpr double kPullIn = 0.02;
+
+void AppendRun(std::string &out, const vswpgconv::PixelRun &r) {
+    for (const double v : {static_cast<double>(r.x), static_cast<double>(r.y), r.width - (r.openRight ? kPullIn : 0),
+                           r.height - (r.openBottom ? kPullIn : 0)}) {
+        AppendNumber(out, v);
+        out += ' ';
+    }
+    out += "re\n";
+}
+
+}  // namespace
+
+// Horizontal and vertical hatch lines as long bands clipped by the shape: a tiled pattern seams at
+// some zooms. Diagonal ones as a tiling pattern of whole pixels.
+void PdfWriter::Hatch(const Outline &outline, const Attributes &a, const VectorPicture &window) {
+    if (a.mode == kModeOpaque) {
+        Fill(Background(window));
+        Path(outline.segments);
+        Op("f*");
+    }
+    const vswpgconv::HatchKind kind = HatchKindOf(a.brush.hatch);
+    if (kind == vswpgconv::HatchKind::Forward || kind == vswpgconv::HatchKind::Backward ||
+        kind == vswpgconv::HatchKind::DiagonalCross) {
+        content_ += "/Pattern cs " + Pattern(a.brush) + " scn\n";
+        haveFill_ = false;
+        Path(outline.segments);
+        Op("f*");
+        return;
+    }
+    // The shape's bounding box within the page, in whole pixels.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (const Segment &seg : outline.segments)
+        for (int i = 0; i < (seg.kind == SegmentKind::Cubic ? 3 : seg.kind == SegmentKind::Close ? 0 : 1); ++i) {
+            const PathPoint &p = seg.p[i];
+            if (first) x0 = x1 = p.x, y0 = y1 = p.y, first = false;
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    const double w = width_ / 0.75, h = height_ / 0.75;
+    auto clampTo = [](double v, double high) { return static_cast<int>(std::clamp(v, 0.0, high)); };
+    const int bx0 = clampTo(std::floor(x0), std::ceil(w)), bx1 = clampTo(std::ceil(x1), std::ceil(w));
+    const int by0 = clampTo(std::floor(y0), std::ceil(h)), by1 = clampTo(std::ceil(y1), std::ceil(h));
+    const std::vector<vswpgconv::PixelRun> bands =
+        vswpgconv::HatchBands(BrushTile(a.brush, pixels_), kind, bx0, by0, bx1, by1);
+    if (bands.empty()) return;
+    Op("q");
+    Path(outline.segments);
+    Op("W* n");
+    Fill(ResolveColor(a.brush.color, window.palette));
+    for (const vswpgconv::PixelRun &r : bands) AppendRun(content_, r);
+    Op("f");
+    Op("Q");
+    haveFill_ = false;  // Q brought back the colour before q
+}
+
+void PdfWriter::Text(const VectorPicture &window, const vswpghost::Item &item) {
+    TextPlacement text;
+    std::vector<unsigned long> glyphs;
+    if (!PlaceText(window, item, pixels_, text) || !GlyphIndices(text.face, text.latin1, glyphs)) return;
+    // Each glyph's outline is a form of its own, drawn at the origin the PNG draws it at.
+    Fill(text.color);
+    const double rad = text.angle * 3.14159265358979323846 / 180, c = std::cos(rad), sn = std::sin(rad);
+    content_ += "q ";
+    Factor(c), Factor(-sn), Factor(sn), Factor(c), Num(text.x), Num(text.y);
+    Op("cm");
+    const double grow = text.size / kGlyphLayoutSize;
+    for (size_t i = 0; i < glyphs.size() && i < text.origins.size(); ++i) {
+        content_ += "q ";
+        Factor(grow), Num(0), Num(0), Factor(grow), Num(text.origins[i]), Factor(text.baseline);
+        content_ += "cm " + Glyph(text.face, glyphs[i]) + " Do Q\n";
+    }
+    Op("Q");
+}
+
+bool PdfWriter::Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) {
+    if (!EnterPage(page)) return out_.ok();
+    const Attributes &a = window.states[item.state];
+    if (item.kind == ItemKind::Text) {
+        Text(window, item);
+        return Flush(false);
+    }
+    const int pen = PenPixels(a.pen, pixels_);
+    const Outline outline = PixelOutline(window, item, pixels_, pen);
+    if (outline.segments.empty()) return true;
+    const bool fills = outline.fillable && a.brush.style != kBrushNone;
+    const bool strokes = a.pen.style != kPenNone;
+    if (fills && a.brush.style == kBrushHatched) {
+        Hatch(outline, a, window);
+    } else if (fills) {
+        Fill(ResolveColor(a.brush.color, window.palette));
+        if (strokes) {
+            Stroke(a, pen);
+            Path(outline.segments);
+            Op("B*");
+            return Flush(false);
+        }
+        Path(outline.segments);
+        Op("f*");
+    }
+    if (strokes) {
+        Stroke(a, pen);
+        Path(outline.segments);
+        Op("S");
+    }
+    return Flush(false);
+}
+
+// A bitmap of the picture as an inline image of the rows that arrived, in the box snapped to whole
+// pixels, unsmoothed: its bytes go into the page's content stream, deflated with it, so that the
+// page is still written as it is read.
+bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t page) {
+    if (!EnterPage(page)) return out_.ok();
+    const BitmapPicture &b = *placed.bitmap;
+    const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
+    if (rows == 0 || b.header.width == 0) return true;
+    const PathPoint p0 = pixels_.Map({placed.left, placed.top}), p1 = pixels_.Map({placed.right, placed.bottom});
+    const PixelBox box = SnapBox(p0.x, p0.y, p1.x, p1.y, width_ / 0.75, height_ / 0.75);
+    if (box.empty()) return true;
+    const double w = static_cast<double>(box.x1 - box.x0);
+    const double h = static_cast<double>(box.y1 - box.y0) * rows / b.header.height;
+    content_ += "q ";
+    Num(w), Num(0), Num(0), Num(-h), Num(static_cast<double>(box.x0)), Num(static_cast<double>(box.y0) + h);
+    Op("cm");
+    content_ += "BI /W " + std::to_string(b.header.width) + " /H " + std::to_string(rows) +
+                " /CS /RGB /BPC 8 /I false ID ";
+    std::vector<uint8_t> rgb(size_t{b.header.width} * 3);
+    for (uint32_t y = 0; y < rows; ++y) {
+        std::fill(rgb.begin(), rgb.end(), 0);
+        BitmapRow(b, y, rgb.data());
+        content_.append(reinterpret_cast<const char *>(rgb.data()), rgb.size());
+        if (!Flush(false)) return false;
+    }
+    Op("\nEI Q");
+    return Flush(false);
+}
+
+bool PdfWriter::End(size_t pages) {
+    if (!out_.ok()) return false;
+    std::string xobjects;
+    if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+    if (openPage_ == 0 && pages_.empty()) OpenPage();  // a picture without items: one empty page
+    if (!ClosePage()) return false;
+
+
+    // The diagonal hatches, as tiling patterns of whole pixels over the whole document, their
+    // origin at the frame's top-left corner.
+    std::string patterns;
+    for (const auto &[key, def] : patterns_) {
+        Brush brush;
+        brush.hatch = static_cast<uint16_t>(def.kind);
+        const vswpgconv::HatchTile tile = BrushTile(brush, pixels_);
+        std::string body;
+        for (const double v : {def.color.r / 255.0, def.color.g / 255.0, def.color.b / 255.0}) AppendNumber(body, v), body += ' ';
+        body += "rg\n";
+        for (const vswpgconv::PixelRun &r : tile.runs) AppendRun(body, r);
+        body += "f\n";
+        const std::string n = std::to_string(tile.size);
+        Object(def.object);
+        Put("<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + n + " " + n + "] /XStep " + n +
+            " /YStep " + n + " /Resources << >> /Matrix [0.75 0 0 -0.75 0 " + NumberText(height_) + "] /Length " +
+            std::to_string(body.size()) + " >>\nstream\n" + body + "endstream\nendobj\n");
+        patterns += " " + def.name + " " + std::to_string(def.object) + " 0 R";
+    }
+    // The glyphs, as forms that take the fill colour in force where they are drawn.
+    for (const auto &[key, def] : glyphs_) {
+        Object(def.object);
+        std::string box;
+        for (const double v : def.box) AppendNumber(box, v), box += ' ';
+        Put("<< /Type /XObject /Subtype /Form /BBox [" + box + "] /Length " + std::to_string(def.content.size()) +
+            " >>\nstream\n" + def.content + "endstream\nendobj\n");
+        xobjects += " " + def.name + " " + std::to_string(def.object) + " 0 R";
+    }
+    if (!xobjects.empty()) xobjects = " /XObject <<" + xobjects + " >>";
+    Object(resourcesObject_);
+    Put("<<" + (patterns.empty() ? std::string() : " /Pattern <<" + patterns + " >>") + xobjects + " >>\nendobj\n");
+    std::string kids;
+    for (const uint32_t page : pages_) kids += std::to_string(page) + " 0 R ";
+    Object(pagesObject_);
+    Put("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>\nendobj\n");
+    Object(catalogObject_);
+    Put("<< /Type /Catalog /Pages " + std::to_string(pagesObject_) + " 0 R >>\nendobj\n");
+    const uint64_t xref = out_.written();
+    std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+    char entry[32];
+    for (size_t n = 1; n < offsets_.size(); ++n) {
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[n]));
+        table += entry;
+    }
+    table += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(catalogObject_) +
+             " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    Put(table);
+    return out_.ok();
+}
+
+}  // namespace
+
+std::unique_ptr<PictureSink> NewPdfWriter(const RenderOptions &options, OutputSink &out) {
+    return std::make_unique<PdfWriter>(options, out);
+}
+
+}  // namespace vswpghost

@@ -1,0 +1,91 @@
+#include "convert/sink/output_sink.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <unistd.h>
+
+namespace vswpgconv {
+
+namespace {
+
+// Bytes an FdSink gathers before it writes them.
+constexpr size_t kFdBuffer = 1 << 16;
+
+}  // namespace
+
+bool OutputSink::Write(const void *data, size_t n) {
+    if (!ok()) return false;
+    if (n > limit_ - written_) {
+        Fail(limitReason_);
+        return false;
+    }
+    if (n == 0) return true;
+    if (!DoWrite(data, n)) return false;
+    written_ += n;
+    return true;
+}
+
+bool OutputSink::Flush() { return ok() && DoFlush(); }
+
+void OutputSink::SetLimit(uint64_t bytes, std::string reason) {
+    limit_ = bytes;
+    limitReason_ = std::move(reason);
+}
+
+void OutputSink::Fail(std::string reason) {
+    if (error_.empty()) error_ = reason.empty() ? std::string("cannot write the output") : std::move(reason);
+}
+
+bool StringSink::DoWrite(const void *data, size_t n) {
+    text.append(static_cast<const char *>(data), n);
+    return true;
+}
+
+SinkStreamBuf::int_type SinkStreamBuf::overflow(int_type ch) {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    const char c = traits_type::to_char_type(ch);
+    return sink_.Write(&c, 1) ? ch : traits_type::eof();
+}
+
+std::streamsize SinkStreamBuf::xsputn(const char *s, std::streamsize n) {
+    return sink_.Write(s, static_cast<size_t>(n)) ? n : 0;
+}
+
+FdSink::~FdSink() = default;
+
+bool FdSink::DoWrite(const void *data, size_t n) {
+    if (buffer_.size() + n > kFdBuffer && !Drain()) return false;
+    if (n >= kFdBuffer) {
+        // Large pieces go straight through.
+        const std::string_view piece(static_cast<const char *>(data), n);
+        std::string held;
+        held.swap(buffer_);
+        buffer_.assign(piece);
+        const bool drained = Drain();
+        buffer_.swap(held);
+        return drained;
+    }
+    buffer_.append(static_cast<const char *>(data), n);
+    return true;
+}
+
+bool FdSink::DoFlush() { return Drain(); }
+
+bool FdSink::Drain() {
+    size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(std::strerror(errno));
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    buffer_.clear();
+    return true;
+}
+
+}  // namespace vswpgconv

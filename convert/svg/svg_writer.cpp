@@ -1,0 +1,635 @@
+#include "convert/svg/svg_writer.h"
+
+#include "convert/raster/cairo_writer.h"
+#include "convert/pixels/number_text.h"
+#include "convert/pixels/pixel_space.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <streambuf>
+#include <vector>
+
+namespace vswpghost {
+
+namespace {
+
+// ---- numbers and colours ----
+
+std::string Num(double v) { return NumberText(v); }
+
+std::string Hex(Rgb c) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string s = "#";
+    for (const uint8_t v : {c.r, c.g, c.b}) {
+        s.push_back(kDigits[v >> 4]);
+        s.push_back(kDigits[v & 15]);
+    }
+    return s;
+}
+
+// ---- PNG ----
+
+const std::array<uint32_t, 256> &CrcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+uint32_t Crc(uint32_t crc, const uint8_t *p, size_t n) {
+    const auto &t = CrcTable();
+    for (size_t i = 0; i < n; ++i) crc = t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+void PutBe32(std::vector<uint8_t> &out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void Chunk(std::ostream &out, const char type[4], const std::vector<uint8_t> &data) {
+    std::vector<uint8_t> head;
+    PutBe32(head, static_cast<uint32_t>(data.size()));
+    head.insert(head.end(), type, type + 4);
+    uint32_t crc = Crc(0xFFFFFFFFu, head.data() + 4, 4);
+    crc = Crc(crc, data.data(), data.size()) ^ 0xFFFFFFFFu;
+    std::vector<uint8_t> tail;
+    PutBe32(tail, crc);
+    out.write(reinterpret_cast<const char *>(head.data()), static_cast<std::streamsize>(head.size()));
+    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char *>(tail.data()), static_cast<std::streamsize>(tail.size()));
+}
+
+// Base64 of everything written through it, into the target stream.
+class Base64Buf : public std::streambuf {
+public:
+    explicit Base64Buf(std::ostream &target) : target_(target) {}
+    ~Base64Buf() override { Finish(); }
+
+    void Finish() {
+        if (pending_ == 0) return;
+        const uint32_t v = (uint32_t{held_[0]} << 16) | (pending_ > 1 ? uint32_t{held_[1]} << 8 : 0);
+        char out[4] = {kDigits[v >> 18], kDigits[(v >> 12) & 63], pending_ > 1 ? kDigits[(v >> 6) & 63] : '=', '='};
+        target_.write(out, 4);
+        pending_ = 0;
+    }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (ch == traits_type::eof()) return traits_type::not_eof(ch);
+        Put(static_cast<uint8_t>(ch));
+        return ch;
+    }
+    std::streamsize xsputn(const char *s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i) Put(static_cast<uint8_t>(s[i]));
+        return n;
+    }
+
+private:
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+    void Put(uint8_t b) {
+        held_[pending_++] = b;
+        if (pending_ < 3) return;
+        const uint32_t v = (uint32_t{held_[0]} << 16) | (uint32_t{held_[1]} << 8) | held_[2];
+        const char out[4] = {kDigits[v >> 18], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63], kDigits[v & 63]};
+        target_.write(out, 4);
+        pending_ = 0;
+    }
+
+    std::ostream &target_;
+    uint8_t held_[3] = {};
+    int pending_ = 0;
+};
+
+// ---- the vector document ----
+
+std::string StoredPng(std::ostream &out, uint32_t width, uint32_t height, const RowRgb &rowRgb) {
+    WritePngRgb(out, width, height, rowRgb);
+    return {};
+}
+
+// The user units are output pixels (convert/pixel_space.h): a browser caps font sizes at some
+// thousands of user units, which text in WPG units would pass, and pixel units let every
+// coordinate, pen and glyph origin fall where the PNG has it.
+class VectorWriter {
+public:
+    VectorWriter(const VectorPicture &frame, std::ostream &out, const EncodePng &encode)
+        : p_(&frame), out_(out), encode_(encode) {}
+
+    // The document's head and the frame's background; then items; then the end.
+    void Begin(OutputSize size);
+    // window: the frame, the palette and the item's own attributes, points and text.
+    void Item(const VectorPicture &window, const vswpghost::Item &item) {
+        p_ = &window;
+        Item(item);
+    }
+    void Bitmap(const PlacedBitmap &placed);
+    void End() { out_ << "</svg>\n"; }
+    // Why a bitmap could not be encoded; empty while all could.
+    const std::string &error() const { return error_; }
+
+private:
+    void AppendPoint(std::string &out, PathPoint p) const;
+    void Item(const vswpghost::Item &item);
+    void Text(const vswpghost::Item &item);
+    void TextOutlines(const TextPlacement &text);
+    void AppendPath(std::string &out, const Outline &outline) const;
+    void AppendPoints(std::string &out, const Outline &outline) const;
+    void AppendFill(std::string &out, const Attributes &a);
+    void AppendStroke(std::string &out, const Attributes &a, int penPixels) const;
+    std::string Pattern(const Brush &brush, bool opaque);
+
+    const VectorPicture *p_;
+    std::ostream &out_;
+    const EncodePng &encode_;
+    OutputSize size_;
+    PixelFrame frame_;
+    std::set<std::string> patterns_;
+    std::string element_;  // the element being written, kept from item to item for its capacity
+    std::string error_;
+};
+
+void VectorWriter::Begin(OutputSize size) {
+    size_ = size;
+    frame_ = FrameOf(*p_, size.width, size.height);
+    const std::string w = Num(size.width), h = Num(size.height);
+    out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
+         // Joins are mitred up to ten times the pen's width, as in the PNG and the PDF (SVG's own
+         // default is four).
+         << "width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h
+         << "\" stroke-miterlimit=\"" << Num(kMiterLimit) << "\">\n"
+         << "<rect x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h << "\" fill=\"" << Hex(Background(*p_))
+         << "\"/>\n";
+}
+
+std::string VectorWriter::Pattern(const Brush &brush, bool opaque) {
+    const Rgb color = ResolveColor(brush.color, p_->palette);
+    const Rgb background = Background(*p_);
+    const vswpgconv::HatchKind kind = HatchKindOf(brush.hatch);
+    std::string id = "hatch" + std::to_string(static_cast<int>(kind)) + "-" + Hex(color).substr(1);
+    if (opaque) id += "-on-" + Hex(background).substr(1);
+    if (patterns_.insert(id).second) {
+        // Whole pixels from the user space's origin, the frame's top-left corner, as the PNG has
+        // them: renderers differ in how they draw thin lines, but not in how they fill pixels.
+        const vswpgconv::HatchTile tile = BrushTile(brush, frame_);
+        const std::string n = std::to_string(tile.size);
+        std::string d;
+        for (const vswpgconv::PixelRun &r : tile.runs)
+            d += "M" + std::to_string(r.x) + " " + std::to_string(r.y) + "h" + std::to_string(r.width) + "v" +
+                 std::to_string(r.height) + "h-" + std::to_string(r.width) + "z";
+        out_ << "<defs><pattern id=\"" << id << "\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"" << n
+             << "\" height=\"" << n << "\">";
+        if (opaque) out_ << "<rect width=\"" << n << "\" height=\"" << n << "\" fill=\"" << Hex(background) << "\"/>";
+        out_ << "<path fill=\"" << Hex(color) << "\" d=\"" << d << "\"/></pattern></defs>\n";
+    }
+    return id;
+}
+
+void VectorWriter::AppendFill(std::string &out, const Attributes &a) {
+    switch (a.brush.style) {
+    case kBrushNone: out += " fill=\"none\""; return;
+    case kBrushHatched:
+        out += " fill=\"url(#" + Pattern(a.brush, a.mode == kModeOpaque) + ")\" fill-rule=\"evenodd\"";
+        return;
+    default:
+        out += " fill=\"";
+        out += Hex(ResolveColor(a.brush.color, p_->palette));
+        out += "\" fill-rule=\"evenodd\"";
+        return;
+    }
+}
+
+void VectorWriter::AppendStroke(std::string &out, const Attributes &a, int penPixels) const {
+    if (a.pen.style == kPenNone) {
+        out += " stroke=\"none\"";
+        return;
+    }
+    out += " stroke=\"";
+    out += Hex(ResolveColor(a.pen.color, p_->palette));
+    out += "\" stroke-width=\"";
+    AppendNumber(out, penPixels);
+    out += '"';
+    const std::vector<double> dashes = DashPixels(a.pen.style, penPixels);
+    if (!dashes.empty()) {
+        out += " stroke-dasharray=\"";
+        for (size_t i = 0; i < dashes.size(); ++i) {
+            if (i) out += ' ';
+            AppendNumber(out, dashes[i]);
+        }
+        out += '"';
+    }
+}
+
+void VectorWriter::AppendPoint(std::string &out, PathPoint p) const {
+    AppendNumber(out, p.x);
+    out.push_back(',');
+    AppendNumber(out, p.y);
+}
+
+void VectorWriter::AppendPath(std::string &d, const Outline &outline) const {
+    for (const Segment &s : outline.segments) {
+        switch (s.kind) {
+        case SegmentKind::Move: d += 'M', AppendPoint(d, s.p[0]); break;
+        case SegmentKind::Line: d += 'L', AppendPoint(d, s.p[0]); break;
+        case SegmentKind::Cubic:
+            d += 'C';
+            AppendPoint(d, s.p[0]);
+            d += ' ';
+            AppendPoint(d, s.p[1]);
+            d += ' ';
+            AppendPoint(d, s.p[2]);
+            break;
+        case SegmentKind::Close: d += 'Z'; break;
+        }
+    }
+}
+
+// The vertices of a straight outline.
+void VectorWriter::AppendPoints(std::string &out, const Outline &outline) const {
+    bool first = true;
+    for (const Segment &seg : outline.segments) {
+        if (seg.kind == SegmentKind::Close) continue;
+        if (!first) out += ' ';
+        first = false;
+        AppendPoint(out, seg.p[0]);
+    }
+}
+
+void VectorWriter::Item(const vswpghost::Item &item) {
+    const Attributes &a = p_->states[item.state];
+    if (item.kind == ItemKind::Text) return Text(item);
+    const int pen = PenPixels(a.pen, frame_);
+    bool snapped = false;
+    const Outline outline = PixelOutline(*p_, item, frame_, pen, &snapped);
+    if (outline.segments.empty()) return;
+    const std::vector<Segment> &s = outline.segments;
+    const bool rotated = a.rotation.active && a.rotation.angle % 3600 != 0;
+    std::string &e = element_;
+    e.clear();
+    // The paint first: a hatch pattern goes out before the element that uses it.
+    std::string paint;
+    if (outline.fillable)
+        AppendFill(paint, a);
+    else
+        paint = " fill=\"none\"";
+    AppendStroke(paint, a, pen);
+    auto number = [&e](const char *name, double v) {
+        e += name;
+        AppendNumber(e, v);
+        e += '"';
+    };
+    // The element of the item's kind where its outline allows, a path otherwise: arcs, chords,
+    // pies, curves, rotated shapes and boxes without area.
+    const double w = s.size() > 2 ? std::fabs(s[2].p[0].x - s[0].p[0].x) : 0;
+    const double h = s.size() > 2 ? std::fabs(s[2].p[0].y - s[0].p[0].y) : 0;
+    const bool degenerate = item.x1 == item.x2 || item.y1 == item.y2;
+    if (item.kind == ItemKind::Line) {
+        e += "<line";
+        number(" x1=\"", s[0].p[0].x), number(" y1=\"", s[0].p[0].y);
+        number(" x2=\"", s[1].p[0].x), number(" y2=\"", s[1].p[0].y);
+    } else if (item.kind == ItemKind::Rectangle && snapped && w != 0 && h != 0) {
+        e += "<rect";
+        number(" x=\"", std::min(s[0].p[0].x, s[2].p[0].x)), number(" y=\"", std::min(s[0].p[0].y, s[2].p[0].y));
+        number(" width=\"", w), number(" height=\"", h);
+    } else if (item.kind == ItemKind::Ellipse && !rotated && !degenerate) {
+        const PathPoint c = frame_.Map({(item.x1 + item.x2) / 2.0, (item.y1 + item.y2) / 2.0});
+        e += "<ellipse";
+        number(" cx=\"", c.x), number(" cy=\"", c.y);
+        number(" rx=\"", std::abs(item.x2 - item.x1) / 2.0 * frame_.kx);
+        number(" ry=\"", std::abs(item.y2 - item.y1) / 2.0 * frame_.ky);
+    } else if (snapped && (item.kind == ItemKind::Polyline || item.kind == ItemKind::PointList ||
+                           item.kind == ItemKind::Polygon)) {
+        e += item.kind == ItemKind::Polygon ? "<polygon points=\"" : "<polyline points=\"";
+        AppendPoints(e, outline);
+        e += '"';
+    } else {
+        e += "<path d=\"";
+        AppendPath(e, outline);
+        e += '"';
+    }
+    // A line has no fill to speak of: only its stroke.
+    if (item.kind == ItemKind::Line)
+        e.append(paint, std::string_view(" fill=\"none\"").size(), std::string::npos);
+    else
+        e += paint;
+    e += "/>\n";
+    out_.write(e.data(), static_cast<std::streamsize>(e.size()));
+}
+
+void VectorWriter::Text(const vswpghost::Item &item) {
+    TextPlacement text;
+    if (!PlaceText(*p_, item, frame_, text)) return;
+    if (text.size > kLargestGlyph && CairoAvailable()) return TextOutlines(text);
+    // Each character at its own origin: renderers kern and round their own advances otherwise.
+    out_ << "<text transform=\"translate(" << Num(text.x) << ' ' << Num(text.y) << ')';
+    if (std::fmod(text.angle, 360) != 0) out_ << " rotate(" << Num(-text.angle) << ')';
+    out_ << "\" y=\"" << Num(text.baseline) << "\" font-family=\"" << vswpgconv::SvgFontFamily(text.face)
+         << "\" font-size=\"" << Num(text.size) << "\" font-weight=\"" << (vswpgconv::IsBold(text.face) ? "bold" : "normal")
+         << "\" fill=\"" << Hex(text.color) << "\" text-rendering=\"geometricPrecision\" xml:space=\"preserve\">";
+    for (size_t i = 0; i < text.latin1.size(); ++i)
+        out_ << "<tspan x=\"" << Num(text.origins[i]) << "\">"
+             << XmlEscape(Latin1Utf8(static_cast<uint8_t>(text.latin1[i]))) << "</tspan>";
+    out_ << "</text>\n";
+}
+
+// Text too large for renderers to draw as glyphs: the glyphs' outlines, in one path.
+void VectorWriter::TextOutlines(const TextPlacement &text) {
+    std::vector<unsigned long> glyphs;
+    if (!GlyphIndices(text.face, text.latin1, glyphs)) return;
+    const double rad = text.angle * 3.14159265358979323846 / 180, c = std::cos(rad), sn = std::sin(rad);
+    const double grow = text.size / kGlyphLayoutSize;
+    std::string &d = element_;
+    d.clear();
+    for (size_t i = 0; i < glyphs.size() && i < text.origins.size(); ++i) {
+        Outline glyph;
+        glyph.segments = GlyphOutline(text.face, glyphs[i]);
+        for (Segment &seg : glyph.segments)
+            for (PathPoint &p : seg.p) {
+                const double u = text.origins[i] + p.x * grow, v = text.baseline + p.y * grow;
+                p = {text.x + u * c + v * sn, text.y - u * sn + v * c};
+            }
+        AppendPath(d, glyph);
+    }
+    if (d.empty()) return;
+    out_ << "<path fill=\"" << Hex(text.color) << "\" d=\"" << d << "\"/>\n";
+}
+
+// The bitmap resampled to the whole pixels of its box, and embedded 1:1: renderers smooth an image
+// they scale, some whatever image-rendering says.
+std::string WriteImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, const PixelBox &box) {
+    if (box.empty() || b.linesReceived == 0) return {};
+    const uint32_t w = b.header.width;
+    const uint64_t width = static_cast<uint64_t>(box.vx1 - box.vx0);
+    // The rows of the box whose source row arrived: those at the top, as the lines fill it from there.
+    uint64_t rows = 0;
+    for (int64_t y = box.vy0; y < box.vy1; ++y) {
+        const uint64_t j = static_cast<uint64_t>(y - box.y0);
+        const uint64_t src = j * b.header.height / static_cast<uint64_t>(box.y1 - box.y0);
+        const uint64_t stored = kFirstLineIsTop ? src : b.header.height - 1 - src;
+        if (stored >= b.linesReceived) break;
+        ++rows;
+    }
+    if (rows == 0) return {};
+    out << "<image x=\"" << box.vx0 << "\" y=\"" << box.vy0 << "\" width=\"" << width << "\" height=\"" << rows
+        << "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
+        << "xlink:href=\"data:image/png;base64,";
+    {
+        Base64Buf buf(out);
+        std::ostream png(&buf);
+        std::vector<uint8_t> scratch;
+        (void)w;
+        const std::string error = encode(png, static_cast<uint32_t>(width), static_cast<uint32_t>(rows),
+                                         [&](uint32_t y, uint8_t *rgb) { ResampledRow(b, box, y, rgb, scratch); });
+        if (!error.empty()) return error;
+        png.flush();
+        buf.Finish();
+    }
+    out << "\"/>\n";
+    return {};
+}
+
+// Beyond this many pixels a resampled image would outgrow what it shows: the bitmap is embedded as
+// it is and scaled by the renderer instead.
+constexpr uint64_t kMaxResampledPixels = 100000000;
+
+std::string WriteScaledImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, double x, double y,
+                             double width, double height) {
+    const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
+    if (rows == 0) return {};
+    out << "<image x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\"" << Num(width) << "\" height=\""
+        << Num(height * rows / b.header.height)
+        << "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
+        << "xlink:href=\"data:image/png;base64,";
+    {
+        Base64Buf buf(out);
+        std::ostream png(&buf);
+        const std::string error =
+            encode(png, b.header.width, rows, [&](uint32_t row, uint8_t *rgb) { BitmapRow(b, row, rgb); });
+        if (!error.empty()) return error;
+        png.flush();
+        buf.Finish();
+    }
+    out << "\"/>\n";
+    return {};
+}
+
+std::string DrawBitmap(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, double x0, double y0,
+                       double x1, double y1, OutputSize size) {
+    const PixelBox box = SnapBox(x0, y0, x1, y1, size.width, size.height);
+    if (box.visiblePixels() <= kMaxResampledPixels) return WriteImage(out, encode, b, box);
+    return WriteScaledImage(out, encode, b, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0),
+                            std::fabs(y1 - y0));
+}
+
+void VectorWriter::Bitmap(const PlacedBitmap &placed) {
+    const PathPoint a = frame_.Map({placed.left, placed.top}), b = frame_.Map({placed.right, placed.bottom});
+    std::string error = DrawBitmap(out_, encode_, *placed.bitmap, a.x, a.y, b.x, b.y, size_);
+    if (error_.empty()) error_ = std::move(error);
+}
+
+// ---- the bitmap document ----
+
+std::string BitmapDocument(const BitmapPicture &b, double scale, std::ostream &out, const EncodePng &encode) {
+    const OutputSize size{b.header.width * scale, b.header.height * scale};
+    const std::string w = Num(size.width), h = Num(size.height);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
+        << "width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h << "\">\n";
+    std::string error = DrawBitmap(out, encode, b, 0, 0, size.width, size.height, size);
+    out << "</svg>\n";
+    return error;
+}
+
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+            if (c >= 0x20 && c != 0x7F) out.push_back(ch);
+            break;
+        }
+    }
+    return out;
+}
+
+void WritePngRgb(std::ostream &out, uint32_t width, uint32_t height,
+                 const std::function<void(uint32_t y, uint8_t *rgb)> &rowRgb) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.write(reinterpret_cast<const char *>(kSignature), sizeof kSignature);
+    std::vector<uint8_t> ihdr;
+    PutBe32(ihdr, width);
+    PutBe32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter 0, no interlace
+    Chunk(out, "IHDR", ihdr);
+
+    // The zlib stream of stored blocks, one IDAT chunk per block of at most 65535 bytes.
+    constexpr size_t kBlock = 65535;
+    const size_t rowBytes = 1 + size_t{width} * 3;
+    const uint64_t total = uint64_t{rowBytes} * height;
+    std::vector<uint8_t> row(rowBytes, 0);
+    std::vector<uint8_t> block;
+    block.reserve(kBlock + 16);
+    uint32_t a = 1, b = 0;  // Adler-32
+    uint64_t written = 0;
+    uint32_t y = 0;
+    size_t inRow = rowBytes;  // bytes of row already taken; rowBytes: the next row is due
+    bool first = true;
+    do {
+        block.clear();
+        if (first) block.insert(block.end(), {0x78, 0x01});
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, total - written));
+        const bool last = written + n == total;
+        block.push_back(last ? 1 : 0);
+        block.push_back(static_cast<uint8_t>(n));
+        block.push_back(static_cast<uint8_t>(n >> 8));
+        block.push_back(static_cast<uint8_t>(~n));
+        block.push_back(static_cast<uint8_t>(~n >> 8));
+        for (size_t taken = 0; taken < n;) {
+            if (inRow == rowBytes) {
+                row[0] = 0;  // no filter
+                std::fill(row.begin() + 1, row.end(), 0);
+                rowRgb(y++, row.data() + 1);
+                inRow = 0;
+            }
+            const size_t m = std::min(n - taken, rowBytes - inRow);
+            for (size_t i = 0; i < m; ++i) {
+                const uint8_t v = row[inRow + i];
+                a = (a + v) % 65521;
+                b = (b + a) % 65521;
+            }
+            block.insert(block.end(), row.begin() + static_cast<std::ptrdiff_t>(inRow),
+                         row.begin() + static_cast<std::ptrdiff_t>(inRow + m));
+            inRow += m;
+            taken += m;
+        }
+        written += n;
+        if (last) PutBe32(block, (b << 16) | a);
+        Chunk(out, "IDAT", block);
+        first = false;
+    } while (written < total);
+    Chunk(out, "IEND", {});
+}
+
+bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error) {
+    switch (picture.kind) {
+    case PictureKind::Vector: {
+        const size_t page = options.page == 0 ? 1 : options.page;
+        if (error = MissingPage(page, picture.vector.pages.size()); !error.empty()) return false;
+        const EncodePng encode = StoredPng;
+        VectorWriter writer(picture.vector, out, encode);
+        writer.Begin(PixelSize(picture, options.scale));
+        for (const Item &item : picture.vector.pages[page - 1].items) writer.Item(picture.vector, item);
+        writer.End();
+        break;
+    }
+    case PictureKind::Bitmap:
+        if (error = MissingPage(options.page, 1, true); !error.empty()) return false;
+        if (!BitmapDepthSupported(picture.bitmap.header.bitsPerPixel)) {
+            error = "bitmaps of " + std::to_string(picture.bitmap.header.bitsPerPixel) + " bits per pixel are not converted";
+            return false;
+        }
+        if (error = BitmapDocument(picture.bitmap, options.scale, out, StoredPng); !error.empty()) return false;
+        break;
+    case PictureKind::None: error = "there is no picture to write"; return false;
+    }
+    if (!out) {
+        error = "cannot write the SVG output";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The SVG of one page, written as the items arrive.
+class SvgSink : public PictureSink {
+public:
+    SvgSink(const RenderOptions &options, std::ostream &out, EncodePng encode)
+        : options_(options), out_(out), encode_(encode ? std::move(encode) : EncodePng(StoredPng)) {}
+
+    bool Begin(const Picture &picture) override {
+        frame_ = picture;
+        if (picture.kind == PictureKind::Vector) {
+            writer_ = std::make_unique<VectorWriter>(frame_.vector, out_, encode_);
+            writer_->Begin(PixelSize(frame_, options_.scale));
+        }
+        return Good();
+    }
+    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+        if (page == Target() && writer_) writer_->Item(window, item);
+        return Good();
+    }
+    bool TakesBitmaps() const override { return true; }
+    bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
+        if (page == Target() && writer_) {
+            writer_->Bitmap(bitmap);
+            if (!writer_->error().empty()) return Fail(writer_->error());
+        }
+        return Good();
+    }
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        // A bitmap is written whole at its end.
+        BitmapPicture &b = frame_.bitmap;
+        b.lines.insert(b.lines.end(), bytes, bytes + b.bytesPerLine);
+        ++b.linesReceived;
+        return true;
+    }
+    bool End(size_t pages) override {
+        if (frame_.kind == PictureKind::Bitmap) {
+            if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty()) return Fail(missing);
+            if (std::string error = BitmapDocument(frame_.bitmap, options_.scale, out_, encode_); !error.empty())
+                return Fail(error);
+            return Good();
+        }
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+        writer_->End();
+        return Good();
+    }
+    std::string error() const override { return error_; }
+
+private:
+    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Good() {
+        if (out_) return true;
+        return Fail("cannot write the SVG output");
+    }
+    bool Fail(std::string why) {
+        if (error_.empty()) error_ = std::move(why);
+        return false;
+    }
+
+    RenderOptions options_;
+    std::ostream &out_;
+    Picture frame_;
+    EncodePng encode_;
+    std::unique_ptr<VectorWriter> writer_;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureSink> NewSvgSink(const RenderOptions &options, std::ostream &out, EncodePng encode) {
+    return std::make_unique<SvgSink>(options, out, std::move(encode));
+}
+
+}  // namespace vswpghost
