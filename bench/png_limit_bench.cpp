@@ -28,6 +28,7 @@
 #include "convert/sink/bitmap_picture_sink.h"
 #include "convert/pdf/pdf_bitmap.h"
 #include "convert/png/png_bitmap.h"
+#include "convert/svg/svg_bitmap.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "convert/svg/svg_writer.h"
 #if VSWPG_HAVE_PNG_ENCODER
 #include "convert/sink/bitmap_picture_sink.h"
+#include "convert/svg/svg_bitmap.h"
 #endif
 #if VSWPG_HAVE_CAIRO
 #include "convert/raster/cairo_writer.h"
@@ -35,56 +36,6 @@ int32_t FileTypeOf(vswpghost::FileSource &source) {
     source.Release(file);
     return vswpghost::DetectFileType(head, got);
 }
-
-#if VSWPG_HAVE_PNG_ENCODER
-// An output sink over a stream: the PNG encoder writes the SVG's images through it.
-class StreamSink : public OutputSink {
-public:
-    explicit StreamSink(std::ostream &out) : out_(out) {}
-
-protected:
-    bool DoWrite(const void *data, size_t n) override {
-        out_.write(static_cast<const char *>(data), static_cast<std::streamsize>(n));
-        if (out_) return true;
-        Fail("cannot write the SVG output");
-        return false;
-    }
-
-private:
-    std::ostream &out_;
-};
-
-// The bitmaps of a vector picture in its SVG, compressed by the PNG encoder in the caller's thread
-// (a picture may hold many small ones). Sides beyond what the encoder takes are stored.
-vswpghost::EncodePng CompressedPng(PngBitmapOptions options) {
-    options.threads = 1;
-    return [options](std::ostream &out, uint32_t width, uint32_t height, const vswpghost::RowRgb &rowRgb) {
-        if (width > 65535 || height > 65535) {
-            vswpghost::WritePngRgb(out, width, height, rowRgb);
-            return std::string();
-        }
-        StreamSink sink(out);
-        PngBitmapOptions png = options;
-        png.maxPixels = std::max<uint64_t>(png.maxPixels, uint64_t{width} * height);
-        PngBitmap encoder(sink, png);
-        BitmapInfo info;
-        info.width = width;
-        info.height = height;
-        info.bitsPerPixel = 24;
-        info.bytesPerLine = width * 3;
-        std::vector<uint8_t> rgb(info.bytesPerLine);
-        bool ok = encoder.Begin(info);
-        for (uint32_t y = 0; ok && y < height; ++y) {
-            std::fill(rgb.begin(), rgb.end(), 0);
-            rowRgb(y, rgb.data());
-            ok = encoder.Line(y, rgb.data());
-        }
-        ok = ok && encoder.End();
-        if (ok) return std::string();
-        return sink.error().empty() ? std::string("cannot encode a bitmap of the picture as PNG") : sink.error();
-    };
-}
-#endif
 
 ConvertResult Fail(ConvertStatus status, std::string message, bool aboutOutput = false) {
     ConvertResult r;

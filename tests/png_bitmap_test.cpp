@@ -13,6 +13,7 @@
 #include "convert/pdf/pdf_bitmap.h"
 #include "convert/png/png_bitmap.h"
 #include "convert/pixels/resample.h"
+#include "convert/svg/svg_bitmap.h"
 #include "png_decode.h"
 
 namespace {

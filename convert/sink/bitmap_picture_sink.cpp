@@ -1,9 +1,5 @@
 #include "convert/sink/bitmap_picture_sink.h"
 
-#include "convert/pixels/resample.h"
-
-#include "convert/pixels/number_text.h"
-
 namespace vswpgconv {
 
 BitmapInfo BitmapInfoOf(const vswpghost::BitmapPicture &bitmap, double scale) {
@@ -70,49 +66,6 @@ bool BitmapPictureSink::End(size_t pages) {
 std::string BitmapPictureSink::error() const {
     if (!error_.empty()) return error_;
     return other_ && !isBitmap_ ? other_->error() : std::string();
-}
-
-SvgBitmap::SvgBitmap(OutputSink &out, PngBitmapOptions options)
-    : out_(out), base64_(out), png_(base64_, options), maxPixels_(options.maxPixels) {}
-
-bool SvgBitmap::Begin(const BitmapInfo &info) {
-    // The image is embedded at the output's size, so that every renderer shows it 1:1 with the
-    // pixels the converter chose (some smooth a scaled image whatever image-rendering says); one
-    // larger than the pixel bound is embedded at its own size and left to the renderer to scale.
-    BitmapInfo pixels = info;
-    uint64_t width = Resampler::OutputSize(info.width, info.scale), height = Resampler::OutputSize(info.height, info.scale);
-    if (width == 0 || height == 0 || width * height > maxPixels_) {
-        pixels.scale = 1.0;
-        width = info.width;
-        height = info.height;
-    }
-    const std::string w = std::to_string(width), h = std::to_string(height);
-    out_.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
-             "width=\"" + vswpghost::NumberText(info.width * info.scale) + "\" height=\"" +
-             vswpghost::NumberText(info.height * info.scale) + "\" viewBox=\"0 0 " + w + " " + h + "\">\n" +
-             "<image x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h +
-             "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
-             "xlink:href=\"data:image/png;base64,");
-    if (!png_.Begin(pixels)) {
-        out_.Fail(base64_.error());
-        return false;
-    }
-    return out_.ok();
-}
-
-bool SvgBitmap::Line(uint32_t row, const uint8_t *bytes) {
-    if (png_.Line(row, bytes)) return true;
-    out_.Fail(base64_.error());
-    return false;
-}
-
-bool SvgBitmap::End() {
-    if (!png_.End() || !base64_.Finish()) {
-        out_.Fail(base64_.error());
-        return false;
-    }
-    return out_.Put("\"/>\n</svg>\n");
 }
 
 }  // namespace vswpgconv

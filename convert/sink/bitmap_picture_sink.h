@@ -1,17 +1,14 @@
 // Where the interpreter's bitmap pictures meet the bitmap writers: a PictureSink that sends a
 // bitmap picture's description and lines to a BitmapSink (PngBitmap, PdfBitmap, SvgBitmap) as
-// they come, and any other picture to the writer it wraps. Also the SVG of a bitmap picture: the
-// same compressed PNG, base64 in a data URI, scaled by the SVG's size.
+// they come, and any other picture to the writer it wraps.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "convert/sink/base64_sink.h"
 #include "convert/sink/bitmap_sink.h"
 #include "convert/model/interpreter.h"
 #include "convert/sink/output_sink.h"
-#include "convert/png/png_bitmap.h"
 
 namespace vswpgconv {
 
@@ -44,23 +41,6 @@ private:
     OutputSink &out_;
     bool isBitmap_ = false;
     std::string error_;
-};
-
-// The SVG document of a bitmap picture: its size times the scale, one image (drawn without
-// smoothing), the PNG of PngBitmap at the output's size in base64.
-class SvgBitmap : public BitmapSink {
-public:
-    explicit SvgBitmap(OutputSink &out, PngBitmapOptions options = {});
-
-    bool Begin(const BitmapInfo &info) override;
-    bool Line(uint32_t row, const uint8_t *bytes) override;
-    bool End() override;
-
-private:
-    OutputSink &out_;
-    Base64Sink base64_;
-    PngBitmap png_;
-    uint64_t maxPixels_;
 };
 
 }  // namespace vswpgconv
