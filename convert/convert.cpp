@@ -79,13 +79,13 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
                                                  " bytes (raise --max-output)");
         SinkStreamBuf buf(out);
         std::ostream stream(&buf);
-        vswpghost::RenderOptions render;
+        RenderOptions render;
         render.scale = options.scale;
         render.page = options.page;
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
         render.threads = options.threads;
-        std::unique_ptr<vswpghost::PictureSink> writer;
+        std::unique_ptr<PictureSink> writer;
 #if VSWPG_HAVE_PNG_ENCODER
         // Bitmap pictures go to the bitmap writers, the PNG encoder's lines as they come.
         PngBitmapOptions png{options.compression, options.maxPixels};
@@ -95,33 +95,33 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         case Format::Svg:
 #if VSWPG_HAVE_PNG_ENCODER
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(out, png),
-                                                         vswpghost::NewSvgSink(render, stream, CompressedPng(png)),
+                                                         NewSvgSink(render, stream, CompressedPng(png)),
                                                          options.scale, options.page, out);
 #else
             // A build without the PNG encoder (the browser's) embeds bitmaps as stored PNG.
-            writer = vswpghost::NewSvgSink(render, stream);
+            writer = NewSvgSink(render, stream);
 #endif
             break;
 #if VSWPG_HAVE_CAIRO
         case Format::Png:
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<PngBitmap>(out, png),
-                                                         vswpghost::NewPngSink(render, out), options.scale,
+                                                         NewPngSink(render, out), options.scale,
                                                          options.page, out);
             break;
         case Format::Pdf:
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<PdfBitmap>(out, png),
-                                                         vswpghost::NewPdfWriter(render, out), options.scale,
+                                                         NewPdfWriter(render, out), options.scale,
                                                          options.page, out);
             break;
 #else
         default: break;
 #endif
         }
-        const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer, 0, options.progress);
+        const InterpretResult read = Interpret(rtns, source, type, *writer, 0, options.progress);
         stream.flush();
         if (!out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
-        if (read.status != vswpghost::ReadStatus::Ok) {
-            const bool bound = read.status == vswpghost::ReadStatus::TooLarge || read.status == vswpghost::ReadStatus::ReadLimit;
+        if (read.status != ReadStatus::Ok) {
+            const bool bound = read.status == ReadStatus::TooLarge || read.status == ReadStatus::ReadLimit;
             return Fail(bound ? ConvertStatus::Bound : ConvertStatus::Refused, read.error);
         }
         if (!out.Flush()) return Fail(ConvertStatus::OutputFailed, out.error(), true);

@@ -70,7 +70,7 @@ bool CleanText(const std::string &s) {
 // Text too large for glyphs goes into the SVG as outlines, which come from Cairo and fontconfig:
 // their caches go back before the leak check at exit, as wpgconv hands them back.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    std::atexit([] { vswpghost::ReleaseCairoCaches(); });
+    std::atexit([] { vswpgconv::ReleaseCairoCaches(); });
     return 0;
 }
 

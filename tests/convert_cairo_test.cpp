@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace vswpghost;
+using namespace vswpgconv;
 using wpgtest::Body;
 using wpgtest::Bytes;
 using wpgtest::WpgBuilder;

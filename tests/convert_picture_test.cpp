@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace vswpghost;
+using namespace vswpgconv;
 using wpgtest::Body;
 using wpgtest::Bytes;
 using wpgtest::WpgBuilder;

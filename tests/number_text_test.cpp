@@ -21,9 +21,9 @@ TEST(NumberText, ShortAndLongWaysWriteTheSameDigits) {
         {0.105, "0.11"}, {19.2, "19.2"},    {1e9, "1000000000"}, {-2.5e9, "-2500000000"},
         {std::numeric_limits<double>::quiet_NaN(), "0"}, {INFINITY, "0"},
     };
-    for (const Case &c : cases) EXPECT_EQ(vswpghost::NumberText(c.value), c.text) << c.value;
+    for (const Case &c : cases) EXPECT_EQ(vswpgconv::NumberText(c.value), c.text) << c.value;
     std::string factor;
-    vswpghost::AppendFactor(factor, 0.0213333333);
+    vswpgconv::AppendFactor(factor, 0.0213333333);
     EXPECT_EQ(factor, "0.021333");
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace vswpghost;
+using namespace vswpgconv;
 
 // A frame of 1200 x 1200 units drawn 96 x 96 pixels: 0.08 pixels a unit.
 VectorPicture Window(Pen pen = {}) {

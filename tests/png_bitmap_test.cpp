@@ -416,9 +416,9 @@ TEST(PngBitmap, FractionalScaleWritesRgbOrRgbaWhenLinesAreMissing) {
 
 // ---- the interpreter's bitmap pictures, and SVG ----
 
-vswpghost::Picture BitmapPictureOf(const Picture &p) {
-    vswpghost::Picture picture;
-    picture.kind = vswpghost::PictureKind::Bitmap;
+vswpgconv::Picture BitmapPictureOf(const Picture &p) {
+    vswpgconv::Picture picture;
+    picture.kind = vswpgconv::PictureKind::Bitmap;
     picture.bitmap.header.width = static_cast<uint16_t>(p.info.width);
     picture.bitmap.header.height = static_cast<uint16_t>(p.info.height);
     picture.bitmap.header.bitsPerPixel = p.info.bitsPerPixel;
@@ -456,8 +456,8 @@ TEST(BitmapPictureSink, RefusesAPageBeyondTheFirstAndOtherPictures) {
     EXPECT_FALSE(page2.Begin(BitmapPictureOf(p)));
     EXPECT_EQ(page2.error(), "page 2 does not exist (a bitmap has 1 page)");
     BitmapPictureSink vector(std::make_unique<PngBitmap>(out), nullptr, 1.0, 0, out);
-    vswpghost::Picture picture;
-    picture.kind = vswpghost::PictureKind::Vector;
+    vswpgconv::Picture picture;
+    picture.kind = vswpgconv::PictureKind::Vector;
     EXPECT_FALSE(vector.Begin(picture));
 }
 

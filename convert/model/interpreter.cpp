@@ -7,7 +7,7 @@
 #include "convert/model/record_scan.h"
 #include "host/view_source.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 namespace {
 
@@ -32,9 +32,9 @@ struct Delivered {
 // The pixels of all the bitmaps a vector picture holds, together: the bound of one bitmap section.
 constexpr uint64_t kMaxPlacedBitmapPixels = PictureLimits{}.maxBitmapPixels;
 
-class Interpreter : public ReadListener {
+class Interpreter : public vswpghost::ReadListener {
 public:
-    Interpreter(PictureSink &sink, const VwRtns &rtns, FileSource &source, int32_t fileType)
+    Interpreter(PictureSink &sink, const VwRtns &rtns, vswpghost::FileSource &source, int32_t fileType)
         : sink_(sink), rtns_(rtns), source_(source), fileType_(fileType) {}
 
     ReadStatus stop() const { return stop_; }
@@ -94,7 +94,7 @@ private:
     // object (all: the picture's end), and those left on the page an end record closes.
     bool PlaceBitmaps(bool all);
     bool PlaceBitmapsOfPage();
-    bool PlaceBitmap(const vswpgconv::BitmapRecordInfo &info);
+    bool PlaceBitmap(const BitmapRecordInfo &info);
     bool CountItem() {
         if (!pageHasItem_) {
             pageHasItem_ = true;
@@ -105,7 +105,7 @@ private:
 
     PictureSink &sink_;
     const VwRtns &rtns_;
-    FileSource &source_;
+    vswpghost::FileSource &source_;
     int32_t fileType_;
     ReadStatus stop_ = ReadStatus::Ok;
     std::string stopReason_;
@@ -125,7 +125,7 @@ private:
     bool pageHasItem_ = false;  // the page being read holds one already
     uint32_t nextRow_ = 0;
 
-    std::vector<vswpgconv::BitmapRecordInfo> bitmaps_;  // of a vector picture, in file order
+    std::vector<BitmapRecordInfo> bitmaps_;  // of a vector picture, in file order
     size_t nextBitmap_ = 0;
     uint64_t objects_ = 0;    // objects passed on
     uint32_t endRecords_ = 0;  // end records passed
@@ -134,7 +134,7 @@ private:
 
 bool Interpreter::PlaceBitmaps(bool all) {
     while (nextBitmap_ < bitmaps_.size() && stop_ == ReadStatus::Ok) {
-        const vswpgconv::BitmapRecordInfo &info = bitmaps_[nextBitmap_];
+        const BitmapRecordInfo &info = bitmaps_[nextBitmap_];
         if (!all && (info.page > endRecords_ || (info.page == endRecords_ && info.drawingBefore > objects_))) break;
         ++nextBitmap_;
         if (!PlaceBitmap(info)) return false;
@@ -149,7 +149,7 @@ bool Interpreter::PlaceBitmapsOfPage() {
     return stop_ == ReadStatus::Ok;
 }
 
-bool Interpreter::PlaceBitmap(const vswpgconv::BitmapRecordInfo &info) {
+bool Interpreter::PlaceBitmap(const BitmapRecordInfo &info) {
     // Counted against the bound before it is decoded, from the fields the scan read.
     const uint64_t pixels = uint64_t{info.width} * info.height;
     if (pixels == 0) return true;  // an empty bitmap draws nothing
@@ -160,7 +160,7 @@ bool Interpreter::PlaceBitmap(const vswpgconv::BitmapRecordInfo &info) {
     }
     bitmapPixels_ += pixels;
     // The record alone, as the first record of a headerless picture: bytes past it read as 255.
-    ViewSource view(source_, info.offset, uint32_t{info.headerBytes} + info.length);
+    vswpghost::ViewSource view(source_, info.offset, uint32_t{info.headerBytes} + info.length);
     Picture decoded;
     PictureLimits limits;
     limits.maxBitmapPixels = pixels;
@@ -171,8 +171,8 @@ bool Interpreter::PlaceBitmap(const vswpgconv::BitmapRecordInfo &info) {
         return true;
     PlacedBitmap placed;
     placed.bitmap = std::make_shared<const BitmapPicture>(std::move(decoded.bitmap));
-    const bool boxed = info.type == vswpgconv::kPlacedBitmapRecordType;
-    vswpghost::PlaceBitmap(picture_.vector, boxed, info.left, info.bottom, info.right, info.top, info.xResolution,
+    const bool boxed = info.type == kPlacedBitmapRecordType;
+    vswpgconv::PlaceBitmap(picture_.vector, boxed, info.left, info.bottom, info.right, info.top, info.xResolution,
                            info.yResolution, placed);
     CountItem();
     if (!sink_.Bitmap(picture_.vector, placed, pages_)) {
@@ -212,7 +212,7 @@ void Interpreter::OnSection(int32_t result) {
     begun_ = true;
     if (!sink_.Begin(picture_)) return SinkFailed();
     // The filter passes over the bitmap records of a vector picture: the converter finds them.
-    if (picture_.kind == PictureKind::Vector && sink_.TakesBitmaps()) bitmaps_ = vswpgconv::ScanBitmapRecords(source_, fileType_).bitmaps;
+    if (picture_.kind == PictureKind::Vector && sink_.TakesBitmaps()) bitmaps_ = ScanBitmapRecords(source_, fileType_).bitmaps;
 }
 
 void Interpreter::OnScanLine(const void *data, size_t bytes) {
@@ -398,39 +398,39 @@ void Interpreter::Finish() {
     if (!sink_.End(pages_)) SinkFailed();
 }
 
-ReadStatus StatusOf(ReadEnd end) {
+ReadStatus StatusOf(vswpghost::ReadEnd end) {
     switch (end) {
-    case ReadEnd::Ended: return ReadStatus::Ok;
-    case ReadEnd::Refused: return ReadStatus::Refused;
-    case ReadEnd::NoPicture: return ReadStatus::NoPicture;
-    case ReadEnd::GaveUp: return ReadStatus::GaveUp;
-    case ReadEnd::ReadLimit: return ReadStatus::ReadLimit;
-    case ReadEnd::Stopped: return ReadStatus::TooLarge;
-    case ReadEnd::HostError: return ReadStatus::HostError;
+    case vswpghost::ReadEnd::Ended: return ReadStatus::Ok;
+    case vswpghost::ReadEnd::Refused: return ReadStatus::Refused;
+    case vswpghost::ReadEnd::NoPicture: return ReadStatus::NoPicture;
+    case vswpghost::ReadEnd::GaveUp: return ReadStatus::GaveUp;
+    case vswpghost::ReadEnd::ReadLimit: return ReadStatus::ReadLimit;
+    case vswpghost::ReadEnd::Stopped: return ReadStatus::TooLarge;
+    case vswpghost::ReadEnd::HostError: return ReadStatus::HostError;
     }
     return ReadStatus::HostError;
 }
 
 }  // namespace
 
-InterpretResult Interpret(const VwRtns &rtns, FileSource &source, int32_t fileType, PictureSink &sink,
+InterpretResult Interpret(const VwRtns &rtns, vswpghost::FileSource &source, int32_t fileType, PictureSink &sink,
                           uint64_t maxReadCalls, std::function<void(double)> progress) {
     Interpreter interpreter(sink, rtns, source, fileType);
-    ReadOptions options = ShowingOptions(fileType, source);
+    vswpghost::ReadOptions options = vswpghost::ShowingOptions(fileType, source);
     options.progress = std::move(progress);
     if (maxReadCalls != 0) options.maxReadCalls = maxReadCalls;
     InterpretResult result;
-    result.read = ReadPicture(rtns, source, options, interpreter);
-    if (result.read.end == ReadEnd::Ended) interpreter.Finish();
+    result.read = vswpghost::ReadPicture(rtns, source, options, interpreter);
+    if (result.read.end == vswpghost::ReadEnd::Ended) interpreter.Finish();
     result.pages = std::max<size_t>(interpreter.pages(), 1);
     if (interpreter.stop() != ReadStatus::Ok) {
         result.status = interpreter.stop();
         result.error = interpreter.stopReason();
-    } else if (result.read.end != ReadEnd::Ended) {
+    } else if (result.read.end != vswpghost::ReadEnd::Ended) {
         result.status = StatusOf(result.read.end);
-        result.error = ReadFailure(result.read);
+        result.error = vswpghost::ReadFailure(result.read);
     }
     return result;
 }
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -16,7 +16,7 @@
 #include "convert/model/shape.h"
 #include "host/read_loop.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 // Where the interpreter's items and lines go. A false result stops reading; error() says why.
 class PictureSink {
@@ -27,7 +27,7 @@ public:
     virtual bool Begin(const Picture &picture) = 0;
     // One drawing item on page (1-based; pages without items are not counted). window holds the
     // frame, the palette, and of the item only: its attributes (state 0), points and text.
-    virtual bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) {
+    virtual bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) {
         (void)window, (void)item, (void)page;
         return true;
     }
@@ -41,7 +41,7 @@ public:
         return true;
     }
     // A shape of a level-2 picture (convert/shape.h), in its place in the drawing order on page.
-    virtual bool Shape(const VectorPicture &frame, const vswpghost::Shape &shape, size_t page) {
+    virtual bool Shape(const VectorPicture &frame, const vswpgconv::Shape &shape, size_t page) {
         (void)frame, (void)shape, (void)page;
         return true;
     }
@@ -56,7 +56,7 @@ public:
 };
 
 struct InterpretResult {
-    ReadOutcome read;
+    vswpghost::ReadOutcome read;
     size_t pages = 1;  // pages holding an item, at least 1
     ReadStatus status = ReadStatus::Ok;
     std::string error;  // one line, for a status other than Ok
@@ -65,7 +65,7 @@ struct InterpretResult {
 // Reads source with the read loop (one object or scan line per read call, the end of the data
 // tracked) and passes the picture to sink. maxReadCalls 0: the read loop's bound for the size.
 // progress, when given, hears now and then the share of the file read.
-InterpretResult Interpret(const VwRtns &rtns, FileSource &source, int32_t fileType, PictureSink &sink,
+InterpretResult Interpret(const VwRtns &rtns, vswpghost::FileSource &source, int32_t fileType, PictureSink &sink,
                           uint64_t maxReadCalls = 0, std::function<void(double)> progress = {});
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

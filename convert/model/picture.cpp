@@ -8,7 +8,7 @@
 
 #include "convert/model/interpreter.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 namespace {
 
@@ -30,7 +30,7 @@ public:
         }
         return true;
     }
-    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+    bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override {
         VectorPicture &v = picture_.vector;
         if (++items_ > limits_.maxItems)
             return Fail("the picture is too large to convert (more than " + std::to_string(limits_.maxItems) +
@@ -41,7 +41,7 @@ public:
         if (v.text.size() + window.text.size() > limits_.maxTextBytes)
             return Fail("the picture is too large to convert (more than " + std::to_string(limits_.maxTextBytes) +
                         " bytes of text)");
-        vswpghost::Item kept = item;
+        vswpgconv::Item kept = item;
         if (v.states.empty() || !(v.states.back() == window.states[0])) v.states.push_back(window.states[0]);
         kept.state = static_cast<uint32_t>(v.states.size() - 1);
         if (item.kind == ItemKind::Text) {
@@ -82,7 +82,7 @@ private:
 
 }  // namespace
 
-ReadResult ReadPictureModel(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
+ReadResult ReadPictureModel(const VwRtns &rtns, vswpghost::FileSource &source, int32_t fileType, Picture &picture,
                             const PictureLimits &limits) {
     picture = Picture();
     Collector collector(picture, limits);
@@ -380,4 +380,4 @@ size_t PageCount(const Picture &picture) {
     return picture.kind == PictureKind::Vector ? picture.vector.pages.size() : 1;
 }
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -75,7 +75,7 @@
 #include "host/file_source.h"
 #include "vswpg/vswpg.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
@@ -255,7 +255,7 @@ struct ReadResult {
 // The whole picture of source kept in memory, as the interpreter (convert/interpreter.h) passes it
 // on, within limits: for tests and tools that look at a picture as a whole. The converter itself
 // keeps nothing of the kind.
-ReadResult ReadPictureModel(const VwRtns &rtns, FileSource &source, int32_t fileType, Picture &picture,
+ReadResult ReadPictureModel(const VwRtns &rtns, vswpghost::FileSource &source, int32_t fileType, Picture &picture,
                             const PictureLimits &limits = {});
 
 // ---- colours ----
@@ -368,4 +368,4 @@ struct RenderOptions {
 // The pages of the picture: those of a vector picture, one for a bitmap.
 size_t PageCount(const Picture &picture);
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -13,7 +13,7 @@
 
 #include "convert/model/picture.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 // An affine map of the plane: x' = a x + c y + e, y' = b x + d y + f.
 struct Affine {
@@ -69,4 +69,4 @@ struct Shape {
     Stroke stroke;
 };
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -14,7 +14,7 @@
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 namespace {
 
@@ -82,7 +82,7 @@ public:
     PdfWriter(const RenderOptions &options, OutputSink &out) : options_(options), out_(out) {}
 
     bool Begin(const Picture &picture) override;
-    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override;
+    bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override;
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
     bool End(size_t pages) override;
@@ -125,7 +125,7 @@ private:
     void Hatch(const Outline &outline, const Attributes &a, const VectorPicture &window);
     std::string Pattern(const Brush &brush);
     std::string Glyph(vswpgconv::Face face, unsigned long index);
-    void Text(const VectorPicture &window, const vswpghost::Item &item);
+    void Text(const VectorPicture &window, const vswpgconv::Item &item);
     bool EnterPage(size_t page);
 
     RenderOptions options_;
@@ -381,7 +381,7 @@ void PdfWriter::Hatch(const Outline &outline, const Attributes &a, const VectorP
     haveFill_ = false;  // Q brought back the colour before q
 }
 
-void PdfWriter::Text(const VectorPicture &window, const vswpghost::Item &item) {
+void PdfWriter::Text(const VectorPicture &window, const vswpgconv::Item &item) {
     TextPlacement text;
     std::vector<unsigned long> glyphs;
     if (!PlaceText(window, item, pixels_, text) || !GlyphIndices(text.face, text.latin1, glyphs)) return;
@@ -400,7 +400,7 @@ void PdfWriter::Text(const VectorPicture &window, const vswpghost::Item &item) {
     Op("Q");
 }
 
-bool PdfWriter::Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) {
+bool PdfWriter::Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) {
     if (!EnterPage(page)) return out_.ok();
     const Attributes &a = window.states[item.state];
     if (item.kind == ItemKind::Text) {
@@ -526,4 +526,4 @@ std::unique_ptr<PictureSink> NewPdfWriter(const RenderOptions &options, OutputSi
     return std::make_unique<PdfWriter>(options, out);
 }
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

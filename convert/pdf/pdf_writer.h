@@ -15,11 +15,11 @@
 #include "convert/sink/output_sink.h"
 #include "convert/model/picture.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 // zlib level of the content and image streams: fast, and within a few percent of the default.
 constexpr int kPdfDeflateLevel = 3;
 
-std::unique_ptr<PictureSink> NewPdfWriter(const RenderOptions &options, vswpgconv::OutputSink &out);
+std::unique_ptr<PictureSink> NewPdfWriter(const RenderOptions &options, OutputSink &out);
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

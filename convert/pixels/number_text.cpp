@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace vswpghost {
+namespace vswpgconv {
 
 void AppendNumber(std::string &out, double value) {
     // Most numbers are whole or halves (WPG coordinates are integers, outlines lie on pixel edges
@@ -48,9 +48,9 @@ void AppendNumber(std::string &out, double value) {
     out.append(buf, at);
 }
 
-}  // namespace vswpghost
+}  // namespace vswpgconv
 
-namespace vswpghost {
+namespace vswpgconv {
 
 void AppendFactor(std::string &out, double value) {
     if (!std::isfinite(value) || std::fabs(value) < 5e-7) value = 0;
@@ -62,4 +62,4 @@ void AppendFactor(std::string &out, double value) {
     out.append(buf, end);
 }
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vswpghost {
+namespace vswpgconv {
 
 void AppendNumber(std::string &out, double value);
 
@@ -18,4 +18,4 @@ inline std::string NumberText(double value) {
     return out;
 }
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vswpghost {
+namespace vswpgconv {
 
 namespace {
 
@@ -51,12 +51,12 @@ std::vector<double> DashPixels(uint16_t penStyle, int penPixels) {
     return dashes;
 }
 
-vswpgconv::HatchKind HatchKindOf(uint16_t hatch) {
-    return static_cast<vswpgconv::HatchKind>(hatch <= kHatchDiagonalCross ? hatch : kHatchHorizontal);
+HatchKind HatchKindOf(uint16_t hatch) {
+    return static_cast<HatchKind>(hatch <= kHatchDiagonalCross ? hatch : kHatchHorizontal);
 }
 
-vswpgconv::HatchTile BrushTile(const Brush &brush, const PixelFrame &frame) {
-    return vswpgconv::MakeHatchTile(HatchKindOf(brush.hatch), frame.k(), kHatchSpacing, kHatchLineWidth);
+HatchTile BrushTile(const Brush &brush, const PixelFrame &frame) {
+    return MakeHatchTile(HatchKindOf(brush.hatch), frame.k(), kHatchSpacing, kHatchLineWidth);
 }
 
 Outline PixelOutline(const VectorPicture &window, const Item &item, const PixelFrame &frame, int penPixels,
@@ -90,7 +90,7 @@ bool PlaceText(const VectorPicture &window, const Item &item, const PixelFrame &
     if (text.latin1.empty()) return false;
     const Attributes &a = window.states[item.state];
     const Font &f = a.font;
-    text.face = vswpgconv::FaceOf(GenericFamily(f.family), f.weight >= 600);
+    text.face = FaceOf(GenericFamily(f.family), f.weight >= 600);
     text.size = TextHeight(f) * frame.k();
     text.color = ResolveColor(a.textColor, window.palette);
 
@@ -109,7 +109,7 @@ bool PlaceText(const VectorPicture &window, const Item &item, const PixelFrame &
     text.x = std::round(px.x);
     text.y = std::round(px.y);
 
-    const vswpgconv::GlyphRun run = vswpgconv::LayOut(text.face, text.latin1, text.size, 1.0);
+    const GlyphRun run = LayOut(text.face, text.latin1, text.size, 1.0);
     double shift = 0;
     switch (HorizontalAlignment(item.alignment)) {
     case HAlign::Left: break;
@@ -119,8 +119,8 @@ bool PlaceText(const VectorPicture &window, const Item &item, const PixelFrame &
     text.origins.reserve(run.origins.size());
     for (const double o : run.origins) text.origins.push_back(shift + o);
     switch (VerticalAlignment(item.alignment)) {
-    case VAlign::Top: text.baseline = vswpgconv::Ascent(text.face) * text.size; break;
-    case VAlign::Bottom: text.baseline = -vswpgconv::Descent(text.face) * text.size; break;
+    case VAlign::Top: text.baseline = Ascent(text.face) * text.size; break;
+    case VAlign::Bottom: text.baseline = -Descent(text.face) * text.size; break;
     case VAlign::Baseline: break;
     }
     // On a whole pixel too: some renderers round glyph positions, others do not.
@@ -164,4 +164,4 @@ bool ResampledRow(const BitmapPicture &bitmap, const PixelBox &box, int64_t y, u
     return true;
 }
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -19,7 +19,7 @@
 #include "convert/pixels/hatch_tile.h"
 #include "convert/model/picture.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 // WPG units to output pixels: X = (x - left) * kx, Y = (top - y) * ky.
 struct PixelFrame {
@@ -42,8 +42,8 @@ std::vector<double> DashPixels(uint16_t penStyle, int penPixels);
 
 // The hatch kind of a brush (a value beyond the six kinds: horizontal), and its tile of whole
 // pixels, the tile's origin at the frame's top-left corner.
-vswpgconv::HatchKind HatchKindOf(uint16_t hatch);
-vswpgconv::HatchTile BrushTile(const Brush &brush, const PixelFrame &frame);
+HatchKind HatchKindOf(uint16_t hatch);
+HatchTile BrushTile(const Brush &brush, const PixelFrame &frame);
 
 // The outline of a non-text item in output pixels, the rotation in force applied. Straight items
 // that are not rotated (lines, rectangles, polylines, polygons, point lists) have their vertices
@@ -61,7 +61,7 @@ Outline PixelOutline(const VectorPicture &window, const Item &item, const PixelF
 // the face's ascent below the anchor; bottom: its descent above; baseline: 0), rounded to a whole
 // pixel like the origins.
 struct TextPlacement {
-    vswpgconv::Face face = vswpgconv::Face::Sans;
+    Face face = Face::Sans;
     double size = 0;   // the em, in pixels
     double x = 0, y = 0;
     double angle = 0;  // degrees
@@ -99,4 +99,4 @@ PixelBox SnapBox(double x0, double y0, double x1, double y1, double width, doubl
 bool ResampledRow(const BitmapPicture &bitmap, const PixelBox &box, int64_t y, uint8_t *rgb,
                   std::vector<uint8_t> &scratch);
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -14,8 +14,8 @@
 namespace vswpgconv {
 
 // The RGB rows below take a 24-bit line's bytes as red, green, blue.
-static_assert(vswpghost::kBitmapByteOrder.red == 0 && vswpghost::kBitmapByteOrder.green == 1 &&
-              vswpghost::kBitmapByteOrder.blue == 2);
+static_assert(kBitmapByteOrder.red == 0 && kBitmapByteOrder.green == 1 &&
+              kBitmapByteOrder.blue == 2);
 
 namespace {
 

@@ -29,7 +29,7 @@
 #endif
 #endif
 
-namespace vswpghost {
+namespace vswpgconv {
 
 namespace {
 
@@ -185,7 +185,7 @@ double PngWork(const Picture &picture, const RenderOptions &options) {
     const VectorPicture &v = picture.vector;
     const size_t page = options.page == 0 ? 1 : options.page;
     if (page > v.pages.size()) return 0;
-    for (const vswpghost::Item &item : v.pages[page - 1].items) work += ItemWork(v, item, size);
+    for (const vswpgconv::Item &item : v.pages[page - 1].items) work += ItemWork(v, item, size);
     return work;
 }
 
@@ -249,7 +249,7 @@ public:
 
     // The frame's background and clip; then items; then the end of the page.
     void BeginPage();
-    void Item(const VectorPicture &window, const vswpghost::Item &item) {
+    void Item(const VectorPicture &window, const vswpgconv::Item &item) {
         p_ = &window;
         Item(item);
     }
@@ -257,8 +257,8 @@ public:
     void EndPage() { cairo_restore(cr_); }
 
 private:
-    void Item(const vswpghost::Item &item);
-    void Text(const vswpghost::Item &item);
+    void Item(const vswpgconv::Item &item);
+    void Text(const vswpgconv::Item &item);
     cairo_pattern_t *Hatch(const Brush &brush);
 
     const VectorPicture *p_;
@@ -332,7 +332,7 @@ void AddSegment(cairo_t *cr, const Segment &s) {
 
 }  // namespace
 
-void VectorPainter::Item(const vswpghost::Item &item) {
+void VectorPainter::Item(const vswpgconv::Item &item) {
     const Attributes &a = p_->states[item.state];
     if (item.kind == ItemKind::Text) return Text(item);
     const int pen = PenPixels(a.pen, frame_);
@@ -389,7 +389,7 @@ void VectorPainter::Item(const vswpghost::Item &item) {
     }
 }
 
-void VectorPainter::Text(const vswpghost::Item &item) {
+void VectorPainter::Text(const vswpgconv::Item &item) {
     TextPlacement text;
     if (!PlaceText(*p_, item, frame_, text)) return;
     std::vector<unsigned long> indices;
@@ -671,7 +671,7 @@ bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream
         const size_t page = options.page == 0 ? 1 : options.page;
         VectorPainter painter(v, cr.get(), static_cast<double>(size.width), static_cast<double>(size.height), 1, true);
         painter.BeginPage();
-        for (const vswpghost::Item &item : v.pages[page - 1].items) painter.Item(v, item);
+        for (const vswpgconv::Item &item : v.pages[page - 1].items) painter.Item(v, item);
         painter.EndPage();
     } else {
         const double w = static_cast<double>(size.width), h = static_cast<double>(size.height);
@@ -708,7 +708,7 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
         const size_t last = options.page == 0 ? v.pages.size() : options.page;
         for (size_t page = first; page <= last; ++page) {
             painter.BeginPage();
-            for (const vswpghost::Item &item : v.pages[page - 1].items) painter.Item(v, item);
+            for (const vswpgconv::Item &item : v.pages[page - 1].items) painter.Item(v, item);
             painter.EndPage();
             cairo_show_page(cr.get());
         }
@@ -745,7 +745,7 @@ struct Piece {
     Attributes attributes;
     std::vector<VobjPoint> points;
     std::string text;
-    vswpghost::Item item;
+    vswpgconv::Item item;
     std::shared_ptr<const PlacedBitmap> bitmap;
 };
 
@@ -866,7 +866,7 @@ public:
         return true;
     }
 
-    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+    bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
         work_ += ItemWork(window, item, size_);
         if (work_ > bound_) return Fail(TooComplex(work_, bound_));
@@ -998,4 +998,4 @@ bool WritePdf(const Picture &, const RenderOptions &, std::ostream &, std::strin
 
 #endif
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

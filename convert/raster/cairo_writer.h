@@ -19,7 +19,7 @@
 #include "convert/sink/output_sink.h"
 #include "convert/model/picture.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 // Bounds of a PNG raster: Cairo's widest image side, and the pixels the converter rasterises at
 // most (the size of the bitmap sections it accepts, too).
@@ -71,12 +71,12 @@ bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream
 // kGlyphLayoutSize pixels to the em, unhinted, its origin at 0, 0 and y down. False (and no
 // outline) without Cairo.
 constexpr double kGlyphLayoutSize = 1000;
-bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<unsigned long> &indices);
-std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index);
+bool GlyphIndices(Face face, std::string_view latin1, std::vector<unsigned long> &indices);
+std::vector<Segment> GlyphOutline(Face face, unsigned long index);
 
 // The PNG of page options.page of a vector picture, drawn as the interpreter passes the items on,
 // in horizontal bands, a thread each, and encoded into out by the PNG encoder. Null in a build
 // without Cairo.
-std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, vswpgconv::OutputSink &out);
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, OutputSink &out);
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -2,7 +2,7 @@
 
 namespace vswpgconv {
 
-BitmapInfo BitmapInfoOf(const vswpghost::BitmapPicture &bitmap, double scale) {
+BitmapInfo BitmapInfoOf(const BitmapPicture &bitmap, double scale) {
     BitmapInfo info;
     info.width = bitmap.header.width;
     info.height = bitmap.header.height;
@@ -14,12 +14,12 @@ BitmapInfo BitmapInfoOf(const vswpghost::BitmapPicture &bitmap, double scale) {
     if (info.grey) {
         info.palette = {Rgb8{0, 0, 0}, Rgb8{255, 255, 255}};
     } else if (info.bitsPerPixel != 24) {
-        for (const vswpghost::Rgb &c : bitmap.palette) info.palette.push_back(Rgb8{c.r, c.g, c.b});
+        for (const Rgb &c : bitmap.palette) info.palette.push_back(Rgb8{c.r, c.g, c.b});
     }
     return info;
 }
 
-BitmapPictureSink::BitmapPictureSink(std::unique_ptr<BitmapSink> bitmap, std::unique_ptr<vswpghost::PictureSink> other,
+BitmapPictureSink::BitmapPictureSink(std::unique_ptr<BitmapSink> bitmap, std::unique_ptr<PictureSink> other,
                                      double scale, size_t page, OutputSink &out)
     : bitmap_(std::move(bitmap)), other_(std::move(other)), scale_(scale), page_(page), out_(out) {}
 
@@ -28,8 +28,8 @@ bool BitmapPictureSink::Fail(std::string why) {
     return false;
 }
 
-bool BitmapPictureSink::Begin(const vswpghost::Picture &picture) {
-    isBitmap_ = picture.kind == vswpghost::PictureKind::Bitmap;
+bool BitmapPictureSink::Begin(const Picture &picture) {
+    isBitmap_ = picture.kind == PictureKind::Bitmap;
     if (!isBitmap_) {
         if (!other_) return Fail("only bitmap pictures are written here");
         return other_->Begin(picture);
@@ -39,12 +39,12 @@ bool BitmapPictureSink::Begin(const vswpghost::Picture &picture) {
     return true;
 }
 
-bool BitmapPictureSink::Bitmap(const vswpghost::VectorPicture &frame, const vswpghost::PlacedBitmap &bitmap,
+bool BitmapPictureSink::Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap,
                                size_t page) {
     return isBitmap_ || !other_ || other_->Bitmap(frame, bitmap, page);
 }
 
-bool BitmapPictureSink::Item(const vswpghost::VectorPicture &window, const vswpghost::Item &item, size_t page) {
+bool BitmapPictureSink::Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) {
     return isBitmap_ || !other_ || other_->Item(window, item, page);
 }
 
@@ -52,7 +52,7 @@ bool BitmapPictureSink::Line(uint32_t row, const uint8_t *bytes) {
     if (!isBitmap_) return !other_ || other_->Line(row, bytes);
     // Lines arrive in stored order, and the first stored line is the top one, which is the order
     // of rows in a PNG and a PDF image.
-    static_assert(vswpghost::kFirstLineIsTop);
+    static_assert(kFirstLineIsTop);
     if (!bitmap_->Line(row, bytes)) return Fail(out_.error());
     return true;
 }

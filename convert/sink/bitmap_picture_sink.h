@@ -13,20 +13,20 @@
 namespace vswpgconv {
 
 // The description of a bitmap picture as the writers take it, at the given scale.
-BitmapInfo BitmapInfoOf(const vswpghost::BitmapPicture &bitmap, double scale);
+BitmapInfo BitmapInfoOf(const BitmapPicture &bitmap, double scale);
 
-class BitmapPictureSink : public vswpghost::PictureSink {
+class BitmapPictureSink : public PictureSink {
 public:
     // page: the page asked for (0 or 1 for a bitmap, which has one); other may be null when only
     // bitmap pictures are expected (anything else is then refused).
-    BitmapPictureSink(std::unique_ptr<BitmapSink> bitmap, std::unique_ptr<vswpghost::PictureSink> other, double scale,
+    BitmapPictureSink(std::unique_ptr<BitmapSink> bitmap, std::unique_ptr<PictureSink> other, double scale,
                       size_t page, OutputSink &out);
 
-    bool Begin(const vswpghost::Picture &picture) override;
-    bool Item(const vswpghost::VectorPicture &window, const vswpghost::Item &item, size_t page) override;
+    bool Begin(const Picture &picture) override;
+    bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override;
     // The bitmaps of a vector picture go to the writer of the vector picture.
     bool TakesBitmaps() const override { return other_ && other_->TakesBitmaps(); }
-    bool Bitmap(const vswpghost::VectorPicture &frame, const vswpghost::PlacedBitmap &bitmap, size_t page) override;
+    bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
     bool Line(uint32_t row, const uint8_t *bytes) override;
     bool End(size_t pages) override;
     std::string error() const override;
@@ -35,7 +35,7 @@ private:
     bool Fail(std::string why);
 
     std::unique_ptr<BitmapSink> bitmap_;
-    std::unique_ptr<vswpghost::PictureSink> other_;
+    std::unique_ptr<PictureSink> other_;
     double scale_;
     size_t page_;
     OutputSink &out_;

@@ -27,8 +27,8 @@ bool SvgBitmap::Begin(const BitmapInfo &info) {
     const std::string w = std::to_string(width), h = std::to_string(height);
     out_.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
-             "width=\"" + vswpghost::NumberText(info.width * info.scale) + "\" height=\"" +
-             vswpghost::NumberText(info.height * info.scale) + "\" viewBox=\"0 0 " + w + " " + h + "\">\n" +
+             "width=\"" + NumberText(info.width * info.scale) + "\" height=\"" +
+             NumberText(info.height * info.scale) + "\" viewBox=\"0 0 " + w + " " + h + "\">\n" +
              "<image x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h +
              "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
              "xlink:href=\"data:image/png;base64,");
@@ -74,11 +74,11 @@ private:
 
 }  // namespace
 
-vswpghost::EncodePng CompressedPng(PngBitmapOptions options) {
+EncodePng CompressedPng(PngBitmapOptions options) {
     options.threads = 1;
-    return [options](std::ostream &out, uint32_t width, uint32_t height, const vswpghost::RowRgb &rowRgb) {
+    return [options](std::ostream &out, uint32_t width, uint32_t height, const RowRgb &rowRgb) {
         if (width > 65535 || height > 65535) {
-            vswpghost::WritePngRgb(out, width, height, rowRgb);
+            WritePngRgb(out, width, height, rowRgb);
             return std::string();
         }
         StreamSink sink(out);

@@ -32,6 +32,6 @@ private:
 
 // The bitmaps of a vector picture in its SVG, compressed by the PNG encoder in the caller's thread
 // (a picture may hold many small ones). Sides beyond what the encoder takes are stored.
-vswpghost::EncodePng CompressedPng(PngBitmapOptions options);
+EncodePng CompressedPng(PngBitmapOptions options);
 
 }  // namespace vswpgconv

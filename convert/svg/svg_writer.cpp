@@ -13,7 +13,7 @@
 #include <streambuf>
 #include <vector>
 
-namespace vswpghost {
+namespace vswpgconv {
 
 namespace {
 
@@ -129,7 +129,7 @@ public:
     // The document's head and the frame's background; then items; then the end.
     void Begin(OutputSize size);
     // window: the frame, the palette and the item's own attributes, points and text.
-    void Item(const VectorPicture &window, const vswpghost::Item &item) {
+    void Item(const VectorPicture &window, const vswpgconv::Item &item) {
         p_ = &window;
         Item(item);
     }
@@ -140,8 +140,8 @@ public:
 
 private:
     void AppendPoint(std::string &out, PathPoint p) const;
-    void Item(const vswpghost::Item &item);
-    void Text(const vswpghost::Item &item);
+    void Item(const vswpgconv::Item &item);
+    void Text(const vswpgconv::Item &item);
     void TextOutlines(const TextPlacement &text);
     void AppendPath(std::string &out, const Outline &outline) const;
     void AppendPoints(std::string &out, const Outline &outline) const;
@@ -266,7 +266,7 @@ void VectorWriter::AppendPoints(std::string &out, const Outline &outline) const 
     }
 }
 
-void VectorWriter::Item(const vswpghost::Item &item) {
+void VectorWriter::Item(const vswpgconv::Item &item) {
     const Attributes &a = p_->states[item.state];
     if (item.kind == ItemKind::Text) return Text(item);
     const int pen = PenPixels(a.pen, frame_);
@@ -327,7 +327,7 @@ void VectorWriter::Item(const vswpghost::Item &item) {
     out_.write(e.data(), static_cast<std::streamsize>(e.size()));
 }
 
-void VectorWriter::Text(const vswpghost::Item &item) {
+void VectorWriter::Text(const vswpgconv::Item &item) {
     TextPlacement text;
     if (!PlaceText(*p_, item, frame_, text)) return;
     if (text.size > kLargestGlyph && CairoAvailable()) return TextOutlines(text);
@@ -575,7 +575,7 @@ public:
         }
         return Good();
     }
-    bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override {
+    bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override {
         if (page == Target() && writer_) writer_->Item(window, item);
         return Good();
     }
@@ -632,4 +632,4 @@ std::unique_ptr<PictureSink> NewSvgSink(const RenderOptions &options, std::ostre
     return std::make_unique<SvgSink>(options, out, std::move(encode));
 }
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

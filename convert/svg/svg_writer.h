@@ -18,7 +18,7 @@
 #include "convert/model/interpreter.h"
 #include "convert/model/picture.h"
 
-namespace vswpghost {
+namespace vswpgconv {
 
 // Writes the picture (page options.page, the first for 0) to out. False with a one-line reason in
 // error when there is nothing to write or the page does not exist.
@@ -44,4 +44,4 @@ std::string XmlEscape(std::string_view text);
 void WritePngRgb(std::ostream &out, uint32_t width, uint32_t height,
                  const std::function<void(uint32_t y, uint8_t *rgb)> &rowRgb);
 
-}  // namespace vswpghost
+}  // namespace vswpgconv

@@ -13,22 +13,22 @@
 
 namespace wpgtest {
 
-vswpghost::ReadResult ReadPictureBytes(const Bytes &file, vswpghost::Picture &picture,
-                                       const vswpghost::PictureLimits &limits) {
+vswpgconv::ReadResult ReadPictureBytes(const Bytes &file, vswpgconv::Picture &picture,
+                                       const vswpgconv::PictureLimits &limits) {
     VwRtns rtns{};
     VwGetRtns(&rtns, VW_LEVEL_DO_SPECIAL);
     vswpg::ResetPalette();
     vswpghost::MemorySource source(file);
-    const vswpghost::ReadResult result = vswpghost::ReadPictureModel(
+    const vswpgconv::ReadResult result = vswpgconv::ReadPictureModel(
         rtns, source, vswpghost::DetectFileType(file.data(), file.size()), picture, limits);
     vswpg::ResetPalette();
     return result;
 }
 
-vswpghost::Picture PictureOf(const Bytes &file) {
-    vswpghost::Picture picture;
-    const vswpghost::ReadResult result = ReadPictureBytes(file, picture);
-    EXPECT_EQ(result.status, vswpghost::ReadStatus::Ok) << result.error;
+vswpgconv::Picture PictureOf(const Bytes &file) {
+    vswpgconv::Picture picture;
+    const vswpgconv::ReadResult result = ReadPictureBytes(file, picture);
+    EXPECT_EQ(result.status, vswpgconv::ReadStatus::Ok) << result.error;
     return picture;
 }
 

@@ -11,11 +11,11 @@
 
 namespace wpgtest {
 
-vswpghost::ReadResult ReadPictureBytes(const Bytes &file, vswpghost::Picture &picture,
-                                       const vswpghost::PictureLimits &limits = {});
+vswpgconv::ReadResult ReadPictureBytes(const Bytes &file, vswpgconv::Picture &picture,
+                                       const vswpgconv::PictureLimits &limits = {});
 
 // The picture of file, which must read without error (a test failure otherwise).
-vswpghost::Picture PictureOf(const Bytes &file);
+vswpgconv::Picture PictureOf(const Bytes &file);
 
 // A bitmap record (type 11) of already decoded lines, each stored as a literal run, after a start
 // record; colours, when given, are a colour map from entry 0 placed before it.

@@ -123,7 +123,7 @@ int Run(const std::vector<std::string> &args) {
     const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
     bar.Finish();
     // Every format may have used Cairo (an SVG draws giant text as Cairo's glyph outlines).
-    vswpghost::ReleaseCairoCaches();
+    vswpgconv::ReleaseCairoCaches();
     if (outcome.status == FileStatus::Usage) {
         FileError(outcome.subject, outcome.message);
         return kExitUsage;
