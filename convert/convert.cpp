@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/level2/level2.h"
+#include "convert/level2/picture_level.h"
 #include "convert/model/interpreter.h"
 #include "convert/svg/svg_writer.h"
 #if VSWPG_HAVE_PNG_ENCODER
@@ -74,6 +76,8 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
             return Fail(ConvertStatus::Refused, std::string(options.format == Format::Png ? "PNG" : "PDF") +
                                                     " output is not available: this build has no Cairo (only SVG is)",
                         true);
+        const int level = PictureLevel(source);
+        if (const std::string why = UnknownLevel(level); !why.empty()) return Fail(ConvertStatus::Refused, why);
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
                                                  " bytes (raise --max-output)");
@@ -117,7 +121,24 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         default: break;
 #endif
         }
-        const InterpretResult read = Interpret(rtns, source, type, *writer, 0, options.progress);
+        // Level-2 pictures have a reader of their own; the filter reads the rest.
+        InterpretResult read;
+        bool truncated = false;
+        std::string warning;
+        if (level == 2) {
+            Level2Options level2;
+            level2.progress = options.progress;
+            const Level2Result got = ReadLevel2(source, *writer, level2);
+            read.status = got.status;
+            read.error = got.error;
+            read.pages = got.pages;
+            truncated = got.truncated;
+            warning = got.warning;
+        } else {
+            read = Interpret(rtns, source, type, *writer, 0, options.progress);
+            truncated = read.read.truncated;
+            if (truncated) warning = vswpghost::TruncationWarning(read.read);
+        }
         stream.flush();
         if (!out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
         if (read.status != ReadStatus::Ok) {
@@ -128,8 +149,8 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         ConvertResult result;
         result.outputBytes = out.written();
         result.pages = read.pages;
-        if (read.read.truncated) {
-            result.message = vswpghost::TruncationWarning(read.read);
+        if (truncated) {
+            result.message = warning;
             if (options.strict) return Fail(ConvertStatus::Refused, result.message + " (--strict)");
             result.status = ConvertStatus::Partial;
         }
