@@ -8,7 +8,7 @@
 
 #include "convert/level2/bitmap_rle.h"
 #include "convert/level2/level2.h"
-#include "convert/picture.h"
+#include "convert/model/picture.h"
 #include "level2_recorder.h"
 #include "wpg2_builder.h"
 
@@ -17,7 +17,7 @@ namespace {
 using namespace wpg2test;
 using vswpgconv::Level2End;
 using vswpgconv::level2::RleEnd;
-using vswpghost::Rgb;
+using vswpgconv::Rgb;
 
 class VectorBytes : public vswpgconv::level2::ByteSource {
 public:
@@ -102,9 +102,9 @@ TEST(Level2Rle, TheBuildersEncodingDecodesToItsRows) {
 }
 
 // The picture's colours at row y, as the writers get them.
-std::vector<Rgb> Colours(const vswpghost::PlacedBitmap &placed, uint32_t y) {
+std::vector<Rgb> Colours(const vswpgconv::PlacedBitmap &placed, uint32_t y) {
     std::vector<uint8_t> rgb(3 * placed.bitmap->header.width);
-    EXPECT_TRUE(vswpghost::BitmapRow(*placed.bitmap, y, rgb.data()));
+    EXPECT_TRUE(vswpgconv::BitmapRow(*placed.bitmap, y, rgb.data()));
     std::vector<Rgb> out;
     for (size_t i = 0; i < rgb.size(); i += 3) out.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
     return out;
@@ -256,7 +256,7 @@ TEST(Level2Bitmaps, TheirPixelsAreBoundedInAll) {
     const Read2 r = ReadBytes(b.end().bytes(), options);
     EXPECT_EQ(r.result.end, Level2End::BoundReached);
     EXPECT_EQ(r.result.bound, "maxBitmapPixels");
-    EXPECT_EQ(r.result.status, vswpghost::ReadStatus::TooLarge);
+    EXPECT_EQ(r.result.status, vswpgconv::ReadStatus::TooLarge);
     EXPECT_EQ(r.sink.bitmaps.size(), 2u);
     EXPECT_FALSE(r.sink.ended);
 }

@@ -52,10 +52,10 @@ struct Heard : vswpgconv::Level2Listener {
     }
 };
 
-std::vector<std::pair<double, double>> Points(const vswpghost::Shape &s) {
+std::vector<std::pair<double, double>> Points(const vswpgconv::Shape &s) {
     std::vector<std::pair<double, double>> out;
-    for (const vswpghost::Segment &g : s.outline.segments) {
-        const int n = g.kind == vswpghost::SegmentKind::Cubic ? 3 : g.kind == vswpghost::SegmentKind::Close ? 0 : 1;
+    for (const vswpgconv::Segment &g : s.outline.segments) {
+        const int n = g.kind == vswpgconv::SegmentKind::Cubic ? 3 : g.kind == vswpgconv::SegmentKind::Close ? 0 : 1;
         for (int i = 0; i < n; ++i) out.emplace_back(g.p[i].x, g.p[i].y);
     }
     return out;
@@ -197,7 +197,7 @@ TEST(Level2Framing, PageClassRecordsNeitherDrawNorChangeTheState) {
     b.form({});
     const Read2 r = ReadBytes(b.end().bytes());
     ASSERT_EQ(r.sink.shapes.size(), 1u);
-    EXPECT_EQ(r.sink.shapes[0].fill.color, (vswpghost::Rgb{0, 0, 0}));  // the default brush, not the page's
+    EXPECT_EQ(r.sink.shapes[0].fill.color, (vswpgconv::Rgb{0, 0, 0}));  // the default brush, not the page's
     EXPECT_EQ(Points(r.sink.shapes[0])[1], std::make_pair(200.0, 0.0));
 }
 
@@ -214,7 +214,7 @@ TEST(Level2Framing, ARecordCountedIntoABitmapThatHasNoRoomForItIsStillRead) {
     ASSERT_EQ(r.result.end, Level2End::Ended);
     ASSERT_EQ(r.sink.bitmaps.size(), 1u);
     ASSERT_EQ(r.sink.shapes.size(), 1u);
-    EXPECT_EQ(r.sink.shapes[0].stroke.color, (vswpghost::Rgb{0, 0, 255}));
+    EXPECT_EQ(r.sink.shapes[0].stroke.color, (vswpgconv::Rgb{0, 0, 255}));
     EXPECT_EQ(r.sink.calls, (std::vector<std::string>{"begin", "bitmap", "shape", "end"}));
 }
 
@@ -256,7 +256,7 @@ TEST(Level2Framing, RefusesWhatItDoesNotReadInPlainWords) {
     for (const Case &c : cases) {
         const Read2 r = ReadBytes(c.bytes);
         EXPECT_EQ(r.result.end, Level2End::Refused) << c.words;
-        EXPECT_EQ(r.result.status, vswpghost::ReadStatus::Refused);
+        EXPECT_EQ(r.result.status, vswpgconv::ReadStatus::Refused);
         EXPECT_NE(r.result.error.find(c.words), std::string::npos) << r.result.error;
         EXPECT_EQ(r.result.error.find('\n'), std::string::npos);
         EXPECT_FALSE(r.sink.begun);

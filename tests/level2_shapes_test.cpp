@@ -15,11 +15,11 @@ namespace {
 
 using namespace wpg2test;
 using vswpgconv::Level2End;
-using vswpghost::PaintKind;
-using vswpghost::PathPoint;
-using vswpghost::Rgb;
-using vswpghost::SegmentKind;
-using vswpghost::Shape;
+using vswpgconv::PaintKind;
+using vswpgconv::PathPoint;
+using vswpgconv::Rgb;
+using vswpgconv::SegmentKind;
+using vswpgconv::Shape;
 
 // A picture of extent 0, 0 to 4000 x 2000 (no page settings) with what add puts in it.
 template <typename F>
@@ -84,7 +84,7 @@ TEST(Level2Shapes, TheFlagsDecideStrokeFillAndClosing) {
         EXPECT_EQ(s.fill.kind, c.filled ? PaintKind::Solid : PaintKind::None);
         EXPECT_EQ(s.outline.fillable, c.filled);
         EXPECT_EQ(Closed(s), c.closed);
-        EXPECT_EQ(s.rule, vswpghost::FillRule::EvenOdd);
+        EXPECT_EQ(s.rule, vswpgconv::FillRule::EvenOdd);
     }
 }
 
@@ -97,7 +97,7 @@ TEST(Level2Shapes, DefaultsAreABlackPenOfOneUnitAndABlackBrush) {
     EXPECT_EQ(s.stroke.color, (Rgb{0, 0, 0}));
     EXPECT_DOUBLE_EQ(s.stroke.width, 1);
     EXPECT_TRUE(s.stroke.dashes.empty());
-    EXPECT_EQ(s.stroke.join, vswpghost::LineJoin::Round);
+    EXPECT_EQ(s.stroke.join, vswpgconv::LineJoin::Round);
     EXPECT_EQ(s.fill.color, (Rgb{0, 0, 0}));
 }
 
@@ -194,7 +194,7 @@ TEST(Level2Shapes, ACompoundPathIsOneEvenOddOutlineWithItsContainersLook) {
     });
     ASSERT_EQ(r.sink.shapes.size(), 1u);
     const Shape &s = r.sink.shapes[0];
-    EXPECT_EQ(s.rule, vswpghost::FillRule::EvenOdd);
+    EXPECT_EQ(s.rule, vswpgconv::FillRule::EvenOdd);
     EXPECT_TRUE(s.stroke.visible);
     EXPECT_EQ(s.fill.color, (Rgb{0, 0, 200}));
     size_t moves = 0, closes = 0;
@@ -291,13 +291,13 @@ TEST(Level2Shapes, PensGiveColourWidthDashesAndJoins) {
     EXPECT_EQ(a.color, (Rgb{1, 2, 3}));
     EXPECT_DOUBLE_EQ(a.width, 30);
     EXPECT_EQ(a.dashes, (std::vector<double>{164, 55, 18, 55}));
-    EXPECT_EQ(a.join, vswpghost::LineJoin::Miter);
-    EXPECT_EQ(a.cap, vswpghost::LineCap::Butt);
+    EXPECT_EQ(a.join, vswpgconv::LineJoin::Miter);
+    EXPECT_EQ(a.cap, vswpgconv::LineCap::Butt);
     const auto &b = r.sink.shapes[1].stroke;
     EXPECT_DOUBLE_EQ(b.width, 0);  // the thinnest line
     EXPECT_TRUE(b.dashes.empty());  // a style beyond the table is solid
-    EXPECT_EQ(b.join, vswpghost::LineJoin::Bevel);
-    EXPECT_EQ(r.sink.shapes[2].stroke.join, vswpghost::LineJoin::Round);
+    EXPECT_EQ(b.join, vswpgconv::LineJoin::Bevel);
+    EXPECT_EQ(r.sink.shapes[2].stroke.join, vswpgconv::LineJoin::Round);
 }
 
 TEST(Level2Shapes, DashesAreTwelveHundredthsOfAnInchWhateverTheUnits) {
@@ -349,7 +349,7 @@ TEST(Level2Shapes, LinearGradientsRunAlongTheirAngleAcrossTheBox) {
     // In the object's own space, mapped by its matrix.
     const auto &moved = r.sink.shapes[2].fill;
     ExpectNear(moved.from, {500, 0});
-    EXPECT_EQ(moved.space, (vswpghost::Affine{2, 0, 0, 1, 500, 0}));
+    EXPECT_EQ(moved.space, (vswpgconv::Affine{2, 0, 0, 1, 500, 0}));
     EXPECT_EQ(r.sink.shapes[3].fill.kind, PaintKind::Solid);
 }
 

@@ -81,7 +81,7 @@ TEST(Level2Text, ATextLineIsAnItemAtItsPointInTheBrushColour) {
     ASSERT_EQ(r.result.end, vswpgconv::Level2End::Ended) << r.result.error;
     ASSERT_EQ(r.sink.texts.size(), 2u);
     const RecordedText &t = r.sink.texts[0];
-    EXPECT_EQ(t.item.kind, vswpghost::ItemKind::Text);
+    EXPECT_EQ(t.item.kind, vswpgconv::ItemKind::Text);
     EXPECT_EQ(t.item.x1, 300);
     EXPECT_EQ(t.item.y1, 900);
     EXPECT_EQ(t.item.alignment, 24);  // the left end of the baseline

@@ -7,41 +7,41 @@
 #include <string>
 #include <vector>
 
-#include "convert/interpreter.h"
+#include "convert/model/interpreter.h"
 #include "convert/level2/level2.h"
-#include "convert/shape.h"
+#include "convert/model/shape.h"
 #include "host/file_source.h"
 
 namespace wpg2test {
 
 struct RecordedText {
-    vswpghost::Item item;
-    vswpghost::Attributes attributes;
+    vswpgconv::Item item;
+    vswpgconv::Attributes attributes;
     std::string text;
 };
 
-class Level2Recorder : public vswpghost::PictureSink {
+class Level2Recorder : public vswpgconv::PictureSink {
 public:
     explicit Level2Recorder(bool takesBitmaps = true) : takesBitmaps_(takesBitmaps) {}
 
-    bool Begin(const vswpghost::Picture &picture) override {
+    bool Begin(const vswpgconv::Picture &picture) override {
         picture_ = picture;
         begun = true;
         return Call("begin");
     }
-    bool Shape(const vswpghost::VectorPicture &, const vswpghost::Shape &shape, size_t page) override {
+    bool Shape(const vswpgconv::VectorPicture &, const vswpgconv::Shape &shape, size_t page) override {
         shapes.push_back(shape);
         pages.push_back(page);
         return Call("shape");
     }
     bool TakesBitmaps() const override { return takesBitmaps_; }
-    bool Bitmap(const vswpghost::VectorPicture &, const vswpghost::PlacedBitmap &bitmap, size_t page) override {
+    bool Bitmap(const vswpgconv::VectorPicture &, const vswpgconv::PlacedBitmap &bitmap, size_t page) override {
         bitmaps.push_back(bitmap);
         pages.push_back(page);
         return Call("bitmap");
     }
-    bool Item(const vswpghost::VectorPicture &window, const vswpghost::Item &item, size_t page) override {
-        texts.push_back({item, window.states.empty() ? vswpghost::Attributes{} : window.states[0],
+    bool Item(const vswpgconv::VectorPicture &window, const vswpgconv::Item &item, size_t page) override {
+        texts.push_back({item, window.states.empty() ? vswpgconv::Attributes{} : window.states[0],
                          window.text.substr(item.first, item.count)});
         pages.push_back(page);
         return Call("item");
@@ -57,8 +57,8 @@ public:
 
     // Calls in order: begin, shape, bitmap, item, end.
     std::vector<std::string> calls;
-    std::vector<vswpghost::Shape> shapes;
-    std::vector<vswpghost::PlacedBitmap> bitmaps;
+    std::vector<vswpgconv::Shape> shapes;
+    std::vector<vswpgconv::PlacedBitmap> bitmaps;
     std::vector<RecordedText> texts;
     std::vector<size_t> pages;
     bool begun = false, ended = false;
@@ -72,7 +72,7 @@ private:
     }
 
     bool takesBitmaps_;
-    vswpghost::Picture picture_;
+    vswpgconv::Picture picture_;
 };
 
 // A picture read from bytes into a recorder.
