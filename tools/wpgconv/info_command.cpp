@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "convert/level2/level2_facts.h"
+#include "convert/level2/picture_level.h"
 #include "convert/sink/output_sink.h"
 #include "driver.h"
 #include "host/disk_file.h"
@@ -35,6 +37,19 @@ const char kHelp[] =
     "Exit status 0 on success; 1 when the file cannot be read as a picture or standard output\n"
     "cannot be written (one line on standard error says why); 2 for a usage error.\n";
 
+// A level-2 picture, read by the converter's level-2 reader.
+int Level2Info(const std::string &path, vswpghost::DiskSource &source, bool json) {
+    vswpgconv::Level2Facts facts;
+    const vswpgconv::Level2Result read = vswpgconv::GatherLevel2Facts(source, facts);
+    if (read.end == vswpgconv::Level2End::HostError && source.error() != 0)
+        return FileError(path, std::string("cannot open the file: ") + std::strerror(source.error()));
+    if (read.end != vswpgconv::Level2End::Ended) return FileError(path, read.error);
+    const std::string text = json ? vswpgconv::Level2FactsJson(path, facts) : vswpgconv::Level2FactsText(path, facts);
+    vswpgconv::FdSink out(STDOUT_FILENO);
+    if (!out.Put(text) || !out.Flush()) return StdoutError(out.error());
+    return kExitOk;
+}
+
 int Run(const std::vector<std::string> &args) {
     ParsedArgs parsed;
     std::string error;
@@ -54,11 +69,14 @@ int Run(const std::vector<std::string> &args) {
     if (!input.Open(path, error)) return FileError(path, error);
     int32_t type = 0;
     if (!ProbeFile(input.readPath(), type, error)) return FileError(path, error);
+    vswpghost::DiskSource &source = input.source();
+    const int level = vswpgconv::PictureLevel(source);
+    if (const std::string why = vswpgconv::UnknownLevel(level); !why.empty()) return FileError(path, why);
+    if (level == 2 && !parsed.has("--type")) return Level2Info(path, source, parsed.has("--json"));
     if (parsed.has("--type")) type = forced;
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
-    vswpghost::DiskSource &source = input.source();
     vswpghost::PictureFacts facts;
     const vswpghost::ReadOutcome read = vswpghost::GatherFacts(loader.rtns(), source, type, facts);
     if (read.end == vswpghost::ReadEnd::HostError && source.error() != 0)

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "convert/level2/picture_level.h"
 #include "convert/sink/output_sink.h"
 #include "driver.h"
 #include "host/trace_recorder.h"
@@ -31,9 +32,12 @@ const char kHelp[] =
     "              on from a fresh stream and restore it (the swap itself prints nothing)\n"
     "  -h, --help  show this help\n"
     "\n"
+    "The trace shows the calls of the level-1 filter: a level-2 picture (byte 10 of its header is\n"
+    "2) is not read through it, so it has no trace (one line says so; 'wpgconv info' describes it).\n"
+    "\n"
     "A refusal of the filter is part of the trace (exit status 0). Exit status 1 when the file\n"
-    "cannot be opened, the picture does not end within 1,000,000 read calls or standard output\n"
-    "cannot be written, 2 for a usage error.\n";
+    "cannot be opened, is a level-2 picture, the picture does not end within 1,000,000 read calls\n"
+    "or standard output cannot be written, 2 for a usage error.\n";
 
 int Run(const std::vector<std::string> &args) {
     ParsedArgs parsed;
@@ -63,6 +67,9 @@ int Run(const std::vector<std::string> &args) {
     if (!input.Open(path, error)) return FileError(path, error);
     int32_t detected = 0;
     if (!ProbeFile(input.readPath(), detected, error)) return FileError(path, error);
+    if (!options.forceType && vswpgconv::PictureLevel(input.source()) == 2)
+        return FileError(path, "a level-2 picture: the trace shows the calls of the level-1 filter, and level-2 "
+                               "pictures are not read through it (wpgconv info describes the picture)");
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
