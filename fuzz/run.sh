@@ -6,19 +6,19 @@
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_JOBS      parallel fuzzing processes per target (default 1; more use libFuzzer's -fork)
 #   JOBS           parallel jobs of the build (default: FUZZ_JOBS when given, else ninja's own)
-#   FUZZ_TARGETS   the targets to run (default: fuzz_filter fuzz_record_reader fuzz_svg)
+#   FUZZ_TARGETS   the targets to run (default: fuzz_filter fuzz_record_reader fuzz_svg fuzz_level2)
 #   FUZZ_BUILD     the build directory (default: build/fuzz under the source root)
 #
 # The seed corpora are made anew each run from the test builder's pictures, samples/*.wpg and the
-# golden pictures of ../shared/golden when present; what the fuzzers add stays in
-# build/fuzz/corpus/ for the next run.
+# golden pictures of ../shared/golden when present (fuzz_level2: the level-2 builder's pictures and
+# those of ../shared/golden2); what the fuzzers add stays in build/fuzz/corpus/ for the next run.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build/fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
-targets=${FUZZ_TARGETS:-fuzz_filter fuzz_record_reader fuzz_svg}
+targets=${FUZZ_TARGETS:-fuzz_filter fuzz_record_reader fuzz_svg fuzz_level2}
 # On a shared machine the build keeps to the count it is given instead of one job per core.
 build_jobs=${JOBS:-${FUZZ_JOBS:-}}
 
@@ -27,7 +27,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 rm -f "$build.configure.log"
 # libvswpg.so cannot be linked from fuzzer-instrumented objects: build only what is run here.
-cmake --build "$build" ${build_jobs:+-j "$build_jobs"} --target fuzz_filter fuzz_record_reader fuzz_svg make_seeds
+cmake --build "$build" ${build_jobs:+-j "$build_jobs"} --target fuzz_filter fuzz_record_reader fuzz_svg fuzz_level2 make_seeds make_level2_seeds
 
 # Inputs that once failed must still pass; a failure here fails the run, after the fuzzing.
 status=0
@@ -41,6 +41,12 @@ for f in "$root"/samples/*.wpg "$root"/../shared/golden/*.wpg; do
     [ -f "$f" ] && set -- "$@" "$f"
 done
 "$build/fuzz/make_seeds" "$seeds/fuzz_filter" "$seeds/fuzz_record_reader" "$@"
+mkdir -p "$seeds/fuzz_level2"
+set --
+for f in "$root"/../shared/golden2/*.wpg; do
+    [ -f "$f" ] && set -- "$@" "$f"
+done
+"$build/fuzz/make_level2_seeds" "$seeds/fuzz_level2" "$@"
 
 for target in $targets; do
     corpus=$build/corpus/$target
@@ -48,7 +54,10 @@ for target in $targets; do
     log=$build/logs/$target.log
     # Pictures grow to 64 KiB, so that work that grows faster than the file shows as a timeout.
     dict=
-    case $target in fuzz_filter | fuzz_svg) dict="-dict=$root/fuzz/wpg.dict -max_len=65536" ;; esac
+    case $target in
+    fuzz_filter | fuzz_svg) dict="-dict=$root/fuzz/wpg.dict -max_len=65536" ;;
+    fuzz_level2) dict="-max_len=65536" ;;
+    esac
     # fuzz_svg reads the same inputs as fuzz_filter, settings byte included.
     seed=$seeds/$target
     [ "$target" = fuzz_svg ] && seed=$seeds/fuzz_filter

@@ -3,6 +3,7 @@
 // shared level-2 pictures, each framed record by record as its record list says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -342,6 +343,35 @@ TEST(Level2Golden, EveryPictureReadsToItsEndFramedAsItsRecordListSays) {
             EXPECT_TRUE(b.drawn);
             EXPECT_EQ(b.rows, b.height);
         }
+    }
+}
+
+// The pictures' extents are the bounds of their drawing widened by half a pen: every point drawn
+// lies in the frame, and the drawing reaches near each of its edges (text is not measured, so
+// pictures with text are left out of the second check).
+TEST(Level2Golden, EveryDrawingFillsItsFrame) {
+    const std::vector<fs::path> files = GoldenPictures();
+    if (files.empty()) GTEST_SKIP() << "no level-2 pictures in " << kGolden2;
+    for (const fs::path &file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const Read2 r = ReadBytes(Slurp(file));
+        const double w = r.sink.header().right, h = r.sink.header().top;
+        double l = w, b = h, rr = 0, t = 0;
+        auto add = [&](double x, double y) {
+            EXPECT_TRUE(x >= -1 && x <= w + 1 && y >= -1 && y <= h + 1) << x << ", " << y;
+            l = std::min(l, x), rr = std::max(rr, x), b = std::min(b, y), t = std::max(t, y);
+        };
+        for (const vswpgconv::Shape &s : r.sink.shapes)
+            for (const vswpgconv::Segment &g : s.outline.segments) {
+                if (g.kind == vswpgconv::SegmentKind::Move || g.kind == vswpgconv::SegmentKind::Line) add(g.p[0].x, g.p[0].y);
+                if (g.kind == vswpgconv::SegmentKind::Cubic) add(g.p[2].x, g.p[2].y);
+            }
+        for (const vswpgconv::PlacedBitmap &p : r.sink.bitmaps) {
+            add(p.left, p.bottom);
+            add(p.right, p.top);
+        }
+        if (!r.sink.texts.empty()) continue;
+        for (double slack : {l, b, w - rr, h - t}) EXPECT_LT(slack, 250);
     }
 }
 
