@@ -277,7 +277,7 @@ void Reader::Handle(const RecordHeader &header, RecordBody &body, Context &opene
     case type::kBitmap: OpenBitmap(body, opened); return;
     case type::kTextLine: OpenTextLine(body, opened); return;
     case type::kGroup: OpenGroup(body, opened); return;
-    case type::kBitmapData: BitmapData(header, body); return;
+    case type::kBitmapData: BitmapData(body); return;
     case type::kTextData: TextData(header, body); return;
     case type::kColorPalette:
     case type::kColorPaletteDouble:
