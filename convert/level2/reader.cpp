@@ -53,7 +53,7 @@ const char *EmbeddedFormat(const uint8_t *head, size_t n) {
         {{'I', 'I', '*', 0}, 4, "TIFF"},
         {{'M', 'M', 0, '*'}, 4, "TIFF"},
         {{0xD7, 0xCD, 0xC6, 0x9A}, 4, "WMF"},
-        {{0xFF, 'W', 'P', 'C'}, 4, "WordPerfect file"},
+        {{0xFF, 'W', 'P', 'C'}, 4, "WPC file"},
     };
     for (const Signature &s : kSignatures)
         if (n >= s.size && std::memcmp(head, s.bytes, s.size) == 0) return s.name;
