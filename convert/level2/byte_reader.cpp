@@ -63,7 +63,7 @@ size_t ByteReader::Read(uint8_t *out, size_t n) {
 }
 
 RecordBody::RecordBody(ByteReader &bytes, uint64_t start, uint64_t length, bool doublePrecision)
-    : bytes_(bytes), start_(start), at_(start), end_(start + length), double_(doublePrecision) {
+    : bytes_(bytes), at_(start), end_(start + length), double_(doublePrecision) {
     if (end_ > bytes.size()) {
         cut_ = true;
         end_ = std::max(start, bytes.size());

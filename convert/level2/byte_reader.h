@@ -64,7 +64,6 @@ public:
     // The record's end lies beyond the file's.
     bool cut() const { return cut_; }
     uint64_t left() const { return end_ - at_; }
-    uint64_t consumed() const { return at_ - start_; }
 
     uint8_t U8();
     uint16_t U16();
@@ -98,7 +97,7 @@ private:
     bool Take(uint64_t n);
 
     ByteReader &bytes_;
-    uint64_t start_, at_, end_;
+    uint64_t at_, end_;
     bool double_;
     bool short_ = false;
     bool cut_ = false;

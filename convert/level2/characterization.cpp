@@ -22,14 +22,4 @@ ObjectHead ReadObjectHead(RecordBody &body) {
     return head;
 }
 
-uint32_t ObjectHeadBytes(uint16_t flags) {
-    uint32_t n = 2;
-    if (flags & flag::kObjectId) n += 2;
-    if (flags & flag::kRotation) n += 4;
-    if (flags & flag::kScale) n += 8;
-    if (flags & (flag::kSkew | flag::kRotation)) n += 8;
-    if (flags & flag::kTranslation) n += 12;
-    return n;
-}
-
 }  // namespace vswpgconv::level2

@@ -44,7 +44,4 @@ struct ObjectHead {
 // Reads the characterization at the body's position (the body is marked short when it lacks it).
 ObjectHead ReadObjectHead(RecordBody &body);
 
-// The bytes the characterization of these flags takes.
-uint32_t ObjectHeadBytes(uint16_t flags);
-
 }  // namespace vswpgconv::level2

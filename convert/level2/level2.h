@@ -71,7 +71,11 @@
 //                   becomes Unicode (wp_text.h); the item carries Latin-1, other characters as '?'.
 //   Other records   unknown record types are passed over with their whole logical record;
 //                   embedded data (EPS and pictures of other formats, known by their signatures)
-//                   is passed over, named and counted (level2_facts.h).
+//                   is passed over, named and counted (level2_facts.h). Pen_Pattern (42) is read
+//                   and not drawn. Chosen: types 13, 50 and 52 are the double-precision palette and
+//                   brush colours (the numbering puts each after its single-precision record),
+//                   their 16-bit components cut to 8. A second start record resets the drawing
+//                   state; the frame stays the first one's.
 //   A file cut short is drawn as far as its complete records go (and the rows a cut bitmap
 //   holds) and reported as truncated; a record too short for its fields is passed over.
 #pragma once

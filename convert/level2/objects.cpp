@@ -198,7 +198,7 @@ void Reader::OpenBitmap(RecordBody &body, Context &opened) {
     opened.palette = state_.palette;
 }
 
-void Reader::BitmapData(const RecordHeader &, RecordBody &body) {
+void Reader::BitmapData(RecordBody &body) {
     Context *top = Top();
     if (top == nullptr || top->holder != Holder::Bitmap || top->done) {
         PassOver(PassReason::Stray);

@@ -53,7 +53,7 @@ const char *EmbeddedFormat(const uint8_t *head, size_t n) {
         {{'I', 'I', '*', 0}, 4, "TIFF"},
         {{'M', 'M', 0, '*'}, 4, "TIFF"},
         {{0xD7, 0xCD, 0xC6, 0x9A}, 4, "WMF"},
-        {{0xFF, 'W', 'P', 'C'}, 4, "WordPerfect file"},
+        {{0xFF, 'W', 'P', 'C'}, 4, "WPC file"},
     };
     for (const Signature &s : kSignatures)
         if (n >= s.size && std::memcmp(head, s.bytes, s.size) == 0) return s.name;
@@ -277,7 +277,7 @@ void Reader::Handle(const RecordHeader &header, RecordBody &body, Context &opene
     case type::kBitmap: OpenBitmap(body, opened); return;
     case type::kTextLine: OpenTextLine(body, opened); return;
     case type::kGroup: OpenGroup(body, opened); return;
-    case type::kBitmapData: BitmapData(header, body); return;
+    case type::kBitmapData: BitmapData(body); return;
     case type::kTextData: TextData(header, body); return;
     case type::kColorPalette:
     case type::kColorPaletteDouble:

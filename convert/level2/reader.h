@@ -77,7 +77,7 @@ private:
     void OpenCompound(RecordBody &body, Context &opened);
     void CloseCompound(Context &context);
     void OpenBitmap(RecordBody &body, Context &opened);
-    void BitmapData(const RecordHeader &header, RecordBody &body);
+    void BitmapData(RecordBody &body);
     void OpenTextLine(RecordBody &body, Context &opened);
     void TextData(const RecordHeader &header, RecordBody &body);
     void OpenGroup(RecordBody &body, Context &opened);

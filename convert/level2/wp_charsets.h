@@ -1,4 +1,4 @@
-// The WordPerfect character sets that text in pictures uses, as Unicode: set 0 (ASCII), set 1
+// The WP character sets that text in pictures uses, as Unicode: set 0 (ASCII), set 1
 // (multinational: accented Latin letters), set 4 (typographic symbols), and the table of the
 // one-byte codes 01..20 of the text stream. Entries not known here map to nothing.
 #pragma once

@@ -1,4 +1,4 @@
-// The text of a Text_Data record: a word-processor text stream of the WordPerfect 6 kind.
+// The text of a Text_Data record: a word-processor text stream of the WP 6 document kind.
 //
 //   00            ignored
 //   01..20        characters of the default extended international table (wp_charsets.h)
@@ -8,7 +8,7 @@
 //   D0..EF        functions of variable length: code, subcode, a u16 size counting every byte of
 //                 the function from its code on (it also ends with the size and the code)
 //   F0..FE        functions of fixed length (4, 5, 3, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 8, 8 bytes);
-//                 F0 is a character of a WordPerfect character set: F0, number, set, F0
+//                 F0 is a character of a WP character set: F0, number, set, F0
 #pragma once
 
 #include <cstddef>
