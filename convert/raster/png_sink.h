@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "convert/model/interpreter.h"
+#include "convert/model/picture_sink.h"
 #include "convert/model/picture.h"
 #include "convert/sink/output_sink.h"
 

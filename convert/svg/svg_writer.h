@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/model/interpreter.h"
+#include "convert/model/picture_sink.h"
 #include "convert/model/picture.h"
 
 namespace vswpgconv {
