@@ -1,29 +1,25 @@
 // Convert: the read, then the writer of the chosen format.
 #include "convert/convert.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "convert/level2/level2.h"
 #include "convert/level2/picture_level.h"
 #include "convert/model/interpreter.h"
+#include "convert/model/picture.h"
 #include "convert/svg/svg_writer.h"
 #if VSWPG_HAVE_PNG_ENCODER
 #include "convert/sink/bitmap_picture_sink.h"
 #include "convert/svg/svg_bitmap.h"
 #endif
 #if VSWPG_HAVE_CAIRO
-#include "convert/raster/cairo_writer.h"
 #include "convert/pdf/pdf_bitmap.h"
 #include "convert/pdf/pdf_writer.h"
+#include "convert/raster/png_sink.h"
 #endif
-#include "convert/model/picture.h"
-#include "convert/svg/svg_writer.h"
-#include "host/trace_recorder.h"
 
 namespace vswpgconv {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/raster/cairo_writer.h"
+#include "convert/pixels/glyph_outline.h"
 #include "convert/convert.h"
 #include "fuzz/counting_host.h"
 #include "reader/palette.h"

@@ -6,44 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "convert/raster/cairo_writer.h"
 #include "convert/convert.h"
-#include "convert/sink/output_sink.h"
-#include "host/file_source.h"
+#include "convert_fixture.h"
 #include "picture_fixture.h"
-#include "reader/palette.h"
 #include "wpg_builder.h"
 
 namespace {
 
 using vswpgconv::ConvertStatus;
 using vswpgconv::Format;
+using wpgtest::Converted;
 using wpgtest::Body;
 using wpgtest::Bytes;
 using wpgtest::WpgBuilder;
 
 constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
-
-struct Converted {
-    vswpgconv::ConvertResult result;
-    std::string out;
-};
-
-Converted Convert(const Bytes &file, Format format, size_t page = 0) {
-    VwRtns rtns{};
-    VwGetRtns(&rtns, VW_LEVEL_DO_SPECIAL);
-    vswpg::ResetPalette();
-    vswpghost::MemorySource source(file);
-    vswpgconv::StringSink sink;
-    vswpgconv::ConvertOptions options;
-    options.format = format;
-    options.page = page;
-    Converted c;
-    c.result = vswpgconv::Convert(rtns, source, options, sink);
-    c.out = sink.text;
-    vswpg::ResetPalette();
-    return c;
-}
 
 // 8 x 2 pixels, one bit each: the top line black then white, the bottom line white then black.
 Body BitmapFields(uint16_t xResolution, uint16_t yResolution) {
@@ -102,7 +79,7 @@ TEST(PlacedBitmaps, DrawnInTheirBoxesAndInDrawingOrder) {
     };
     for (const Case &c : cases) {
         WpgBuilder b = Framed(c.bitmap, c.type);
-        const Converted png = Convert(b.endOfData().bytes(), Format::Png);
+        const Converted png = wpgtest::ConvertBytes(b.endOfData().bytes(), Format::Png);
         ASSERT_EQ(png.result.status, ConvertStatus::Ok) << c.what << ": " << png.result.message;
         ExpectPixels(png.out, c.probes, c.what);
     }
@@ -113,7 +90,7 @@ TEST(PlacedBitmaps, EveryFormatHoldsThemInOrder) {
     const Bytes file = b.endOfData().bytes();
 
     // SVG: the image, an embedded PNG of the box's pixels, between the two boxes.
-    const Converted svg = Convert(file, Format::Svg);
+    const Converted svg = wpgtest::ConvertBytes(file, Format::Svg);
     ASSERT_EQ(svg.result.status, ConvertStatus::Ok) << svg.result.message;
     const size_t red = svg.out.find("fill=\"#ff0000\""), image = svg.out.find("<image x=\"0\" y=\"48\" width=\"48\" height=\"48\"");
     const size_t blue = svg.out.find("fill=\"#0000ff\"");
@@ -123,7 +100,7 @@ TEST(PlacedBitmaps, EveryFormatHoldsThemInOrder) {
     EXPECT_NE(svg.out.find("data:image/png;base64,", image), std::string::npos);
 
     if (!vswpgconv::FormatAvailable(Format::Pdf)) return;
-    const Converted pdf = Convert(file, Format::Pdf);
+    const Converted pdf = wpgtest::ConvertBytes(file, Format::Pdf);
     ASSERT_EQ(pdf.result.status, ConvertStatus::Ok) << pdf.result.message;
     EXPECT_EQ(pdf.out.rfind("%PDF-", 0), 0u);
 }
@@ -133,13 +110,13 @@ TEST(PlacedBitmaps, APageOfOnlyABitmapIsAPage) {
     b.start(1200, 1200).line(0, 0, 1200, 1200).end();
     b.record(11, BitmapFields(0, 0)).end();
     const Bytes file = b.endOfData().bytes();
-    const Converted svg = Convert(file, Format::Svg, 2);
+    const Converted svg = wpgtest::ConvertBytes(file, Format::Svg, 2);
     ASSERT_EQ(svg.result.status, ConvertStatus::Ok) << svg.result.message;
     EXPECT_NE(svg.out.find("<image x=\"0\" y=\"0\" width=\"8\" height=\"2\""), std::string::npos) << svg.out;
     EXPECT_EQ(svg.out.find("<line"), std::string::npos) << "the line is on page 1";
-    EXPECT_EQ(Convert(file, Format::Svg, 1).out.find("<image"), std::string::npos);
+    EXPECT_EQ(wpgtest::ConvertBytes(file, Format::Svg, 1).out.find("<image"), std::string::npos);
     if (!vswpgconv::FormatAvailable(Format::Png)) return;
-    const Converted png = Convert(file, Format::Png, 2);
+    const Converted png = wpgtest::ConvertBytes(file, Format::Png, 2);
     ASSERT_EQ(png.result.status, ConvertStatus::Ok) << png.result.message;
     ExpectPixels(png.out, {{0, 0, kBlack}, {7, 0, kWhite}, {0, 1, kWhite}, {0, 5, kWhite}}, "page 2");
 }
@@ -152,7 +129,7 @@ TEST(PlacedBitmaps, TheirPixelsTogetherAreBounded) {
     b.start(1200, 1200).line(0, 0, 10, 10);
     for (int i = 0; i < 2; ++i) b.record(11, Body().u16(10000).u16(6000).u16(1).u16(75).u16(75));
     b.end();
-    const Converted svg = Convert(b.endOfData().bytes(), Format::Svg);
+    const Converted svg = wpgtest::ConvertBytes(b.endOfData().bytes(), Format::Svg);
     EXPECT_EQ(svg.result.status, ConvertStatus::Bound) << svg.result.message;
     EXPECT_NE(svg.result.message.find("bitmaps of the picture are too large"), std::string::npos) << svg.result.message;
 }

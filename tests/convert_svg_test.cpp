@@ -1,4 +1,4 @@
-// SVG output of built pictures, checked by structure: which elements come, with which key
+// SVG output of built pictures, through the converter as users run it, checked by structure: which elements come, with which key
 // attributes (flipped coordinates, fills, strokes, transforms), hostile text escaped, a bitmap as
 // an embedded PNG whose pixels read back, pages and scale.
 #include <gtest/gtest.h>
@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/model/picture.h"
+#include "convert/convert.h"
 #include "convert/svg/svg_writer.h"
+#include "convert_fixture.h"
 #include "picture_fixture.h"
 #include "wpg_builder.h"
 
@@ -103,11 +104,8 @@ std::vector<Element> Scan(const std::string &doc) {
     return out;
 }
 
-std::string Svg(const Picture &picture, RenderOptions options = {}) {
-    std::ostringstream out;
-    std::string error;
-    EXPECT_TRUE(WriteSvg(picture, options, out, error)) << error;
-    return out.str();
+std::string Svg(const Bytes &file, size_t page = 0, double scale = 1) {
+    return wpgtest::Output(file, Format::Svg, page, scale);
 }
 
 std::vector<const Element *> Named(const std::vector<Element> &elements, const std::string &name) {
@@ -140,8 +138,7 @@ TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
     b.record(13, Body().i16(60).i16(120).fill(10, 0).u16(3408).u8(0).u8(1).u8(1).u8(3).i16(90));
     b.record(12, Body().i16(2).i16(50).i16(60).text("Hi"));
     b.endOfData();
-    const Picture p = wpgtest::PictureOf(b.bytes());
-    const std::vector<Element> doc = Scan(Svg(p));
+    const std::vector<Element> doc = Scan(Svg(b.bytes()));
 
     // User units are output pixels: 0.08 a WPG unit here (96 pixels an inch, 1200 units).
     ASSERT_FALSE(doc.empty());
@@ -239,7 +236,7 @@ TEST(SvgWriter, TextAlignmentPlacesOriginsAndBaseline) {
         b.start(1200, 1200);
         b.record(13, Body().i16(0).i16(600).fill(10, 0).u16(0).u8(0).u8(c.horizontal).u8(c.vertical).u8(0).i16(0));
         b.record(12, Body().i16(1).i16(600).i16(600).text("x"));
-        const std::vector<Element> doc = Scan(Svg(wpgtest::PictureOf(b.endOfData().bytes())));
+        const std::vector<Element> doc = Scan(Svg(b.endOfData().bytes()));
         const std::vector<const Element *> texts = Named(doc, "text");
         const std::vector<const Element *> spans = Named(doc, "tspan");
         ASSERT_EQ(texts.size(), 1u);
@@ -255,8 +252,7 @@ TEST(SvgWriter, HostileTextIsEscapedAndControlsDropped) {
     const std::string hostile = std::string("<script>&\"'", 11) + "\x01\n\x7f\x85\xe9" + "]]></svg>";
     WpgBuilder b;
     b.start(100, 100).record(12, Body().i16(static_cast<int16_t>(hostile.size())).i16(1).i16(2).text(hostile));
-    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
-    const std::string doc = Svg(p);
+    const std::string doc = Svg(b.endOfData().bytes());
     const std::vector<Element> elements = Scan(doc);
     const std::vector<const Element *> texts = Named(elements, "text");
     ASSERT_EQ(texts.size(), 1u) << doc;
@@ -295,11 +291,8 @@ std::string Unbase64(const std::string &text) {
 
 TEST(SvgWriter, BitmapIsOneImageWhosePngReadsBack) {
     // 3 x 2, eight bits: indices 1, 2, 3 and 3, 2, 1 into a colour map.
-    const Picture p = wpgtest::PictureOf(
-        wpgtest::BitmapFile(3, 2, 8, {{1, 2, 3}, {3, 2, 1}}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}));
-    RenderOptions options;
-    options.scale = 4;
-    const std::vector<Element> doc = Scan(Svg(p, options));
+    const std::vector<Element> doc = Scan(
+        Svg(wpgtest::BitmapFile(3, 2, 8, {{1, 2, 3}, {3, 2, 1}}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}), 0, 4));
     ASSERT_EQ(doc.size(), 2u);
     // Resampled to the output's pixels, shown 1:1: renderers smooth the images they scale.
     EXPECT_EQ(doc[0].attr("viewBox"), "0 0 12 8");
@@ -325,20 +318,14 @@ TEST(SvgWriter, BitmapIsOneImageWhosePngReadsBack) {
 TEST(SvgWriter, PagesAndScale) {
     WpgBuilder b;
     b.start(1200, 1200).line(0, 0, 1, 1).end().line(0, 0, 2, 2).line(0, 0, 3, 3).endOfData();
-    const Picture p = wpgtest::PictureOf(b.bytes());
-    RenderOptions options;
-    options.page = 2;
-    options.scale = 0.5;
-    const std::vector<Element> doc = Scan(Svg(p, options));
+    const std::vector<Element> doc = Scan(Svg(b.bytes(), 2, 0.5));
     EXPECT_EQ(doc[0].attr("width"), "48");
     EXPECT_EQ(Named(doc, "line").size(), 2u);
-    EXPECT_EQ(Named(Scan(Svg(p)), "line").size(), 1u) << "the first page by default";
+    EXPECT_EQ(Named(Scan(Svg(b.bytes())), "line").size(), 1u) << "the first page by default";
 
-    options.page = 3;
-    std::ostringstream out;
-    std::string error;
-    EXPECT_FALSE(WriteSvg(p, options, out, error));
-    EXPECT_EQ(error, "page 3 does not exist (the picture has 2 pages)");
+    const wpgtest::Converted missing = wpgtest::ConvertBytes(b.bytes(), Format::Svg, 3);
+    EXPECT_FALSE(missing.result.written());
+    EXPECT_EQ(missing.result.message, "page 3 does not exist (the picture has 2 pages)");
 }
 
 }  // namespace

@@ -30,7 +30,34 @@ struct Delivered {
 };
 
 // The pixels of all the bitmaps a vector picture holds, together: the bound of one bitmap section.
-constexpr uint64_t kMaxPlacedBitmapPixels = PictureLimits{}.maxBitmapPixels;
+constexpr uint64_t kMaxPlacedBitmapPixels = 100000000;
+
+// The bitmap a bitmap record of a vector picture holds, decoded through a stream of its own: its
+// header, palette and lines. A record the filter reads as anything else, or as a bitmap larger
+// than the record's fields said, stops the reading.
+class BitmapCollector : public PictureSink {
+public:
+    explicit BitmapCollector(uint64_t maxPixels) : maxPixels_(maxPixels) {}
+
+    bool Begin(const Picture &picture) override {
+        const WpgBitmapHeader &h = picture.bitmap.header;
+        if (picture.kind != PictureKind::Bitmap || uint64_t{h.width} * h.height > maxPixels_) return false;
+        bitmap = picture.bitmap;
+        return true;
+    }
+    bool Line(uint32_t, const uint8_t *bytes) override {
+        if (bitmap.lines.empty()) bitmap.lines.reserve(size_t{bitmap.bytesPerLine} * bitmap.header.height);
+        bitmap.lines.insert(bitmap.lines.end(), bytes, bytes + bitmap.bytesPerLine);
+        ++bitmap.linesReceived;
+        return true;
+    }
+    bool End(size_t) override { return true; }
+
+    BitmapPicture bitmap;
+
+private:
+    uint64_t maxPixels_;
+};
 
 class Interpreter : public vswpghost::ReadListener {
 public:
@@ -161,14 +188,10 @@ bool Interpreter::PlaceBitmap(const BitmapRecordInfo &info) {
     bitmapPixels_ += pixels;
     // The record alone, as the first record of a headerless picture: bytes past it read as 255.
     vswpghost::ViewSource view(source_, info.offset, uint32_t{info.headerBytes} + info.length);
-    Picture decoded;
-    PictureLimits limits;
-    limits.maxBitmapPixels = pixels;
-    const ReadResult read = ReadPictureModel(rtns_, view, VW_TYPE_WPG_DATA, decoded, limits);
+    BitmapCollector decoded(pixels);
+    const InterpretResult read = Interpret(rtns_, view, VW_TYPE_WPG_DATA, decoded, vswpghost::kMinReadCallBound);
     // A record the filter does not read as a bitmap, or of a depth not shown, draws nothing.
-    if (read.status != ReadStatus::Ok || decoded.kind != PictureKind::Bitmap ||
-        !BitmapDepthSupported(decoded.bitmap.header.bitsPerPixel))
-        return true;
+    if (read.status != ReadStatus::Ok || !BitmapDepthSupported(decoded.bitmap.header.bitsPerPixel)) return true;
     PlacedBitmap placed;
     placed.bitmap = std::make_shared<const BitmapPicture>(std::move(decoded.bitmap));
     const bool boxed = info.type == kPlacedBitmapRecordType;

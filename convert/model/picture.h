@@ -3,8 +3,8 @@
 //
 // A vector section keeps its frame, the palette when one was sent, and a list of drawing items on
 // pages, each item with the attributes in force when it arrived. A bitmap section keeps its header,
-// the palette and the scan lines. The writers (svg_writer, cairo_writer) turn the model into files;
-// the geometry helpers at the end of this header give both the same outlines.
+// the palette and the scan lines. The writers (svg/, pdf/, raster/) turn the model into files; the
+// geometry helpers at the end of this header give all of them the same outlines.
 //
 // How the host reads what it receives (the filter fixes only the values, the meaning is ours):
 //
@@ -72,7 +72,6 @@
 #include <string>
 #include <vector>
 
-#include "host/file_source.h"
 #include "vswpg/vswpg.h"
 
 namespace vswpgconv {
@@ -225,15 +224,6 @@ struct Picture {
     BitmapPicture bitmap;
 };
 
-// Bounds that keep every picture, however hostile, within bounded time and memory.
-struct PictureLimits {
-    uint64_t maxItems = 1000000;
-    uint64_t maxPoints = 4000000;
-    uint64_t maxTextBytes = 16u << 20;
-    uint64_t maxBitmapPixels = 100000000;  // width x height of a bitmap section
-    uint64_t maxReadCalls = 1000000;
-};
-
 enum class ReadStatus {
     Ok,
     HostError,   // no file object or no Proc
@@ -244,19 +234,6 @@ enum class ReadStatus {
     Unsupported, // a bitmap depth the host cannot show
     ReadLimit,   // the picture did not end within maxReadCalls read calls
 };
-
-struct ReadResult {
-    ReadStatus status = ReadStatus::Ok;
-    int32_t openResult = 0;
-    bool truncated = false;  // the file ends before the picture does
-    std::string error;  // one line without a newline, for a status other than Ok
-};
-
-// The whole picture of source kept in memory, as the interpreter (convert/interpreter.h) passes it
-// on, within limits: for tests and tools that look at a picture as a whole. The converter itself
-// keeps nothing of the kind.
-ReadResult ReadPictureModel(const VwRtns &rtns, vswpghost::FileSource &source, int32_t fileType, Picture &picture,
-                            const PictureLimits &limits = {});
 
 // ---- colours ----
 

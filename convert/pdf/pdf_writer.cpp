@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/raster/cairo_writer.h"
+#include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
 

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "convert/model/interpreter.h"
+#include "convert/model/picture_sink.h"
 #include "convert/sink/output_sink.h"
 #include "convert/model/picture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "convert/sink/bitmap_sink.h"
-#include "convert/model/interpreter.h"
+#include "convert/model/picture_sink.h"
 #include "convert/sink/output_sink.h"
 
 namespace vswpgconv {

@@ -1,6 +1,6 @@
 #include "convert/svg/svg_writer.h"
 
-#include "convert/raster/cairo_writer.h"
+#include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
 
@@ -528,35 +528,6 @@ void WritePngRgb(std::ostream &out, uint32_t width, uint32_t height,
         first = false;
     } while (written < total);
     Chunk(out, "IEND", {});
-}
-
-bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error) {
-    switch (picture.kind) {
-    case PictureKind::Vector: {
-        const size_t page = options.page == 0 ? 1 : options.page;
-        if (error = MissingPage(page, picture.vector.pages.size()); !error.empty()) return false;
-        const EncodePng encode = StoredPng;
-        VectorWriter writer(picture.vector, out, encode);
-        writer.Begin(PixelSize(picture, options.scale));
-        for (const Item &item : picture.vector.pages[page - 1].items) writer.Item(picture.vector, item);
-        writer.End();
-        break;
-    }
-    case PictureKind::Bitmap:
-        if (error = MissingPage(options.page, 1, true); !error.empty()) return false;
-        if (!BitmapDepthSupported(picture.bitmap.header.bitsPerPixel)) {
-            error = "bitmaps of " + std::to_string(picture.bitmap.header.bitsPerPixel) + " bits per pixel are not converted";
-            return false;
-        }
-        if (error = BitmapDocument(picture.bitmap, options.scale, out, StoredPng); !error.empty()) return false;
-        break;
-    case PictureKind::None: error = "there is no picture to write"; return false;
-    }
-    if (!out) {
-        error = "cannot write the SVG output";
-        return false;
-    }
-    return true;
 }
 
 namespace {

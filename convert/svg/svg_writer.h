@@ -15,24 +15,20 @@
 #include <string>
 #include <string_view>
 
-#include "convert/model/interpreter.h"
+#include "convert/model/picture_sink.h"
 #include "convert/model/picture.h"
 
 namespace vswpgconv {
 
-// Writes the picture (page options.page, the first for 0) to out. False with a one-line reason in
-// error when there is nothing to write or the page does not exist.
-bool WriteSvg(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error);
-
-// An SVG of page options.page (the first for 0), written into out as the interpreter passes the
-// items on: nothing of the picture is kept but the frame. A page that turns out not to exist fails
-// at the end (the caller throws away what was written).
 // Encodes a PNG of 8-bit RGB rows into out (rowRgb(y, buffer) fills 3 x width bytes for row y):
 // how the SVG embeds the bitmaps of a vector picture. Returns why it failed, or nothing. Without
 // one the SVG holds stored PNGs (WritePngRgb).
 using RowRgb = std::function<void(uint32_t y, uint8_t *rgb)>;
 using EncodePng = std::function<std::string(std::ostream &out, uint32_t width, uint32_t height, const RowRgb &rowRgb)>;
 
+// An SVG of page options.page (the first for 0), written into out as the interpreter passes the
+// items on: nothing of the picture is kept but the frame. A page that turns out not to exist fails
+// at the end (the caller throws away what was written).
 std::unique_ptr<PictureSink> NewSvgSink(const RenderOptions &options, std::ostream &out, EncodePng encode = {});
 
 // Text for XML character data and attribute values: & < > " ' as entities; bytes below 0x20

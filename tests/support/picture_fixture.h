@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/model/picture.h"
+#include "convert/model/picture_model.h"
 #include "wpg_builder.h"
 
 namespace wpgtest {

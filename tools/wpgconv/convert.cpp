@@ -5,7 +5,7 @@
 #include <string>
 
 #include "batch_command.h"
-#include "convert/raster/cairo_writer.h"
+#include "convert/pixels/glyph_outline.h"
 #include "convert/convert.h"
 #include "convert_file.h"
 #include "convert_options.h"

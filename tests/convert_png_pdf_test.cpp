@@ -1,6 +1,7 @@
-// PNG and PDF output through Cairo: bitmaps checked pixel by pixel after reading the PNG back,
-// vector pages with y flipped, solid and hatched fills in both modes, the PDF's pages, the raster
-// bound, and every golden picture drawn without failing.
+// PNG and PDF output, through the converter as users run it: bitmaps checked pixel by pixel after
+// reading the PNG back, vector pages with y flipped, solid and hatched fills in both modes, the
+// PDF's pages, the raster and drawing bounds, and every golden picture written in each format or
+// refused in one line.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/raster/cairo_writer.h"
+#include "convert/convert.h"
 #include "convert/model/picture.h"
-#include "convert/svg/svg_writer.h"
+#include "convert/pixels/glyph_outline.h"
+#include "convert/raster/png_work.h"
+#include "convert_fixture.h"
 #include "picture_fixture.h"
 #include "wpg_builder.h"
 
@@ -28,6 +31,7 @@ namespace {
 using namespace vswpgconv;
 using wpgtest::Body;
 using wpgtest::Bytes;
+using wpgtest::Converted;
 using wpgtest::WpgBuilder;
 
 // Cairo and fontconfig keep caches for the process; they go back when the tests are over.
@@ -37,25 +41,20 @@ public:
 };
 const auto *const kCaches = ::testing::AddGlobalTestEnvironment(new CairoCaches);
 
-class CairoWriter : public ::testing::Test {
+class PngAndPdf : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!CairoAvailable()) GTEST_SKIP() << "this build has no Cairo";
+        if (!FormatAvailable(Format::Png)) GTEST_SKIP() << "this build has no Cairo";
     }
 };
 
 #if VSWPG_HAVE_CAIRO
 
-std::string Png(const Picture &picture, RenderOptions options = {}) {
-    std::ostringstream out;
-    std::string error;
-    EXPECT_TRUE(WritePng(picture, options, out, error)) << error;
-    return out.str();
-}
+std::string Png(const Bytes &file, double scale = 1) { return wpgtest::Output(file, Format::Png, 0, scale); }
 
 uint32_t Argb(Rgb c) { return 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; }
 
-TEST_F(CairoWriter, BitmapPngMatchesTheLinesPixelByPixel) {
+TEST_F(PngAndPdf, BitmapPngMatchesTheLinesPixelByPixel) {
     struct Case {
         const char *name;
         uint16_t width, depth;
@@ -73,11 +72,9 @@ TEST_F(CairoWriter, BitmapPngMatchesTheLinesPixelByPixel) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Picture p = wpgtest::PictureOf(
-            wpgtest::BitmapFile(c.width, static_cast<uint16_t>(c.lines.size()), c.depth, c.lines, c.colours));
-        RenderOptions options;
-        options.scale = 2;
-        const wpgtest::Image image = wpgtest::ReadPng(Png(p, options));
+        const Bytes file =
+            wpgtest::BitmapFile(c.width, static_cast<uint16_t>(c.lines.size()), c.depth, c.lines, c.colours);
+        const wpgtest::Image image = wpgtest::ReadPng(Png(file, 2));
         ASSERT_EQ(image.width, 2 * c.width);
         ASSERT_EQ(image.height, 2 * static_cast<int>(c.lines.size()));
         for (int y = 0; y < image.height; ++y)
@@ -87,10 +84,12 @@ TEST_F(CairoWriter, BitmapPngMatchesTheLinesPixelByPixel) {
     }
 }
 
-TEST_F(CairoWriter, BitmapLinesThatNeverCameStayClear) {
+TEST_F(PngAndPdf, BitmapLinesThatNeverCameStayClear) {
     // Height 3, the record ends after two lines.
-    const Picture p = wpgtest::PictureOf(wpgtest::BitmapFile(2, 3, 8, {{1, 1}, {1, 1}}, {0x000000, 0xFF0000}));
-    const wpgtest::Image image = wpgtest::ReadPng(Png(p));
+    const Converted png = wpgtest::ConvertBytes(wpgtest::BitmapFile(2, 3, 8, {{1, 1}, {1, 1}}, {0x000000, 0xFF0000}),
+                                                Format::Png);
+    ASSERT_TRUE(png.result.written()) << png.result.message;
+    const wpgtest::Image image = wpgtest::ReadPng(png.out);
     ASSERT_EQ(image.height, 3);
     EXPECT_EQ(image.at(1, 1), 0xFFFF0000u);
     EXPECT_EQ(image.at(0, 2), 0u);
@@ -105,7 +104,7 @@ int Count(const wpgtest::Image &image, int x0, int y0, int x1, int y1, uint32_t 
     return n;
 }
 
-TEST_F(CairoWriter, VectorPngFlipsYAndFillsInBothModes) {
+TEST_F(PngAndPdf, VectorPngFlipsYAndFillsInBothModes) {
     // One inch square. Red solid rectangles at the bottom left and top right; blue
     // cross hatching over the top right one, opaque (mode 2) on the left half, clear (mode 1) on the
     // right half.
@@ -120,10 +119,8 @@ TEST_F(CairoWriter, VectorPngFlipsYAndFillsInBothModes) {
     // Text attributes send mode 1: the next hatch leaves what lies beneath between its lines.
     b.record(13, Body().i16(0).i16(100).fill(10, 0).u16(0).u8(0).u8(0).u8(0).u8(0).i16(0));
     b.record(7, Body().i16(900).i16(600).i16(300).i16(600));
-    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
-    RenderOptions options;
-    options.scale = 4;  // hatch lines of 10 units, over 3 pixels wide
-    const wpgtest::Image image = wpgtest::ReadPng(Png(p, options));
+    // At scale 4 the hatch lines of 10 units are over 3 pixels wide.
+    const wpgtest::Image image = wpgtest::ReadPng(Png(b.endOfData().bytes(), 4));
     ASSERT_EQ(image.width, 384);
     ASSERT_EQ(image.height, 384);
     const uint32_t red = 0xFFFF0000, white = 0xFFFFFFFF, blue = 0xFF0000FF;
@@ -145,46 +142,34 @@ int PdfPages(const std::string &pdf) {
     return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPage), std::sregex_iterator()));
 }
 
-TEST_F(CairoWriter, PdfHoldsEveryPageOrTheOneAskedFor) {
+TEST_F(PngAndPdf, PdfHoldsEveryPageOrTheOneAskedFor) {
     WpgBuilder b;
     b.start(2400, 1200).line(0, 0, 100, 100).end().record(12, Body().i16(3).i16(10).i16(10).text("abc"));
-    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
-    std::string error;
-    std::ostringstream all;
-    ASSERT_TRUE(WritePdf(p, {}, all, error)) << error;
-    EXPECT_EQ(all.str().rfind("%PDF-", 0), 0u);
-    EXPECT_EQ(PdfPages(all.str()), 2);
-    EXPECT_NE(all.str().find("/MediaBox [ 0 0 144 72 ]"), std::string::npos) << "2 x 1 inches in points";
+    const Bytes file = b.endOfData().bytes();
+    const std::string all = wpgtest::Output(file, Format::Pdf);
+    EXPECT_EQ(all.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(PdfPages(all), 2);
+    EXPECT_NE(all.find("/MediaBox [0 0 144 72]"), std::string::npos) << "2 x 1 inches in points";
+    EXPECT_EQ(PdfPages(wpgtest::Output(file, Format::Pdf, 2)), 1);
 
-    RenderOptions second;
-    second.page = 2;
-    std::ostringstream one;
-    ASSERT_TRUE(WritePdf(p, second, one, error)) << error;
-    EXPECT_EQ(PdfPages(one.str()), 1);
-
-    const Picture bitmap = wpgtest::PictureOf(wpgtest::BitmapFile(2, 1, 8, {{0, 1}}));
-    std::ostringstream image;
-    ASSERT_TRUE(WritePdf(bitmap, {}, image, error)) << error;
-    EXPECT_EQ(image.str().rfind("%PDF-", 0), 0u);
-    EXPECT_EQ(PdfPages(image.str()), 1);
+    const std::string image = wpgtest::Output(wpgtest::BitmapFile(2, 1, 8, {{0, 1}}), Format::Pdf);
+    EXPECT_EQ(image.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(PdfPages(image), 1);
 }
 
-TEST_F(CairoWriter, RasterAboveTheBoundsIsRefusedBeforeDrawing) {
-    const Picture p = wpgtest::PictureOf(WpgBuilder().start(32000, 32000).line(0, 0, 1, 1).endOfData().bytes());
-    RenderOptions options;
-    options.scale = 20;  // about 51,000 pixels a side
-    std::ostringstream out;
-    std::string error;
-    EXPECT_FALSE(WritePng(p, options, out, error));
-    EXPECT_NE(error.find("above the limit"), std::string::npos) << error;
-    EXPECT_TRUE(out.str().empty());
-    options.page = 2;
-    options.scale = 1;
-    EXPECT_FALSE(WritePng(p, options, out, error));
-    EXPECT_EQ(error, "page 2 does not exist (the picture has 1 page)");
+TEST_F(PngAndPdf, RasterAboveTheBoundsIsRefusedBeforeDrawing) {
+    const Bytes file = WpgBuilder().start(32000, 32000).line(0, 0, 1, 1).endOfData().bytes();
+    // About 51,000 pixels a side.
+    const Converted big = wpgtest::ConvertBytes(file, Format::Png, 0, 20);
+    EXPECT_EQ(big.result.status, ConvertStatus::Bound);
+    EXPECT_NE(big.result.message.find("above the limit"), std::string::npos) << big.result.message;
+    EXPECT_TRUE(big.out.empty());
+    const Converted missing = wpgtest::ConvertBytes(file, Format::Png, 2);
+    EXPECT_FALSE(missing.result.written());
+    EXPECT_EQ(missing.result.message, "page 2 does not exist (the picture has 1 page)");
 }
 
-TEST_F(CairoWriter, LongStrokesDrawnInPiecesMatchOneStroke) {
+TEST_F(PngAndPdf, LongStrokesDrawnInPiecesMatchOneStroke) {
     // A dashed line across the picture: once as two points, once as 2,001 collinear points, which
     // is stroked in pieces that carry the dash pattern on.
     auto picture = [](int16_t points) {
@@ -194,12 +179,10 @@ TEST_F(CairoWriter, LongStrokesDrawnInPiecesMatchOneStroke) {
         poly.i16(points);
         for (int i = 0; i < points; ++i) poly.i16(static_cast<int16_t>(100 + 2200 * i / (points - 1))).i16(600);
         b.record(6, poly);
-        return wpgtest::PictureOf(b.endOfData().bytes());
+        return b.endOfData().bytes();
     };
-    RenderOptions options;
-    options.scale = 2;
-    const wpgtest::Image one = wpgtest::ReadPng(Png(picture(2), options));
-    const wpgtest::Image pieces = wpgtest::ReadPng(Png(picture(2001), options));
+    const wpgtest::Image one = wpgtest::ReadPng(Png(picture(2), 2));
+    const wpgtest::Image pieces = wpgtest::ReadPng(Png(picture(2001), 2));
     ASSERT_EQ(one.pixels.size(), pieces.pixels.size());
     // Inked: green below half (the pen is red, 170, 0, 0); edge pixels may blend a little
     // differently where a piece repeats the last segment of the one before.
@@ -213,7 +196,7 @@ TEST_F(CairoWriter, LongStrokesDrawnInPiecesMatchOneStroke) {
     EXPECT_LE(differ, 8) << "the dashes go on where each piece begins";
 }
 
-TEST_F(CairoWriter, GiantTextIsDrawnAsOutlines) {
+TEST_F(PngAndPdf, GiantTextIsDrawnAsOutlines) {
     // A frame of 100 units with text 32,767 units high, drawn at 800 pixels a unit: far beyond
     // what the font rasteriser takes as glyphs.
     WpgBuilder b;
@@ -221,36 +204,37 @@ TEST_F(CairoWriter, GiantTextIsDrawnAsOutlines) {
     b.record(13, Body().i16(0).i16(32767).fill(10, 0).u16(3408).u8(0).u8(1).u8(1).u8(1).i16(30));
     b.record(12, Body().i16(4).i16(-30000).i16(-30000).text("W@&%"));
     b.record(12, Body().i16(1).i16(50).i16(0).text("I"));
-    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
-    RenderOptions options;
-    options.scale = 100;
-    const wpgtest::Image image = wpgtest::ReadPng(Png(p, options));
+    const Bytes file = b.endOfData().bytes();
+    const wpgtest::Image image = wpgtest::ReadPng(Png(file, 100));
     EXPECT_EQ(image.width, 800);
     EXPECT_NE(Count(image, 0, 0, 800, 800, 0xFFFFFFFFu), 800 * 800) << "the I covers part of the picture";
-    std::ostringstream pdf;
-    std::string error;
-    EXPECT_TRUE(WritePdf(p, options, pdf, error)) << error;
+    const std::string pdf = wpgtest::Output(file, Format::Pdf, 0, 100);
+    EXPECT_NE(pdf.find("/Subtype /Form"), std::string::npos) << "the glyphs are outlines";
 }
 
-TEST_F(CairoWriter, PngOfTooMuchDrawingIsRefusedBeforeDrawing) {
+TEST_F(PngAndPdf, PngOfTooMuchDrawingIsRefusedBeforeDrawing) {
     // 15,000 rectangles, each over the whole of a 2,560-pixel square: beyond the bound of the
     // drawing a PNG may cost, while SVG and PDF take it.
     WpgBuilder b;
     b.start(32000, 32000).record(1, Body().u8(1).u8(4));
     for (int i = 0; i < 15000; ++i) b.record(7, Body().i16(0).i16(0).i16(32000).i16(32000));
-    const Picture p = wpgtest::PictureOf(b.endOfData().bytes());
-    EXPECT_GT(PngWork(p, {}), kMaxPngWork);
-    std::ostringstream out;
-    std::string error;
-    EXPECT_FALSE(WritePng(p, {}, out, error));
-    EXPECT_NE(error.find("too complex to draw as a PNG"), std::string::npos) << error;
-    EXPECT_TRUE(out.str().empty());
-    RenderOptions small;
-    small.scale = 0.05;  // 128 pixels a side
-    EXPECT_LT(PngWork(p, small), kMaxPngWork);
+    const Bytes file = b.endOfData().bytes();
+    const Converted png = wpgtest::ConvertBytes(file, Format::Png);
+    EXPECT_EQ(png.result.status, ConvertStatus::Bound);
+    EXPECT_NE(png.result.message.find("too complex to draw as a PNG"), std::string::npos) << png.result.message;
+    EXPECT_TRUE(png.out.empty());
+    EXPECT_TRUE(wpgtest::ConvertBytes(file, Format::Pdf).result.written());
+    // 128 pixels a side.
+    EXPECT_TRUE(wpgtest::ConvertBytes(file, Format::Png, 0, 0.05).result.written());
+}
 
+// An honest picture's drawing is far below the bound: the sample's one line at its natural size.
+TEST(PngWork, AnHonestPictureIsFarBelowTheBound) {
     const Picture sample = wpgtest::PictureOf(WpgBuilder().start(4800, 3600).line(0, 0, 4800, 3600).endOfData().bytes());
-    EXPECT_LT(PngWork(sample, {}), kMaxPngWork / 1000);
+    const RasterSize size = PngSize(sample, 1);
+    double work = BackgroundWork(size);
+    for (const Item &item : sample.vector.pages[0].items) work += ItemWork(sample.vector, item, size);
+    EXPECT_LT(work, kMaxPngWork / 1000);
 }
 
 #endif  // VSWPG_HAVE_CAIRO
@@ -260,8 +244,9 @@ Bytes Slurp(const std::string &path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Every golden picture reads into the model and is written in each format, or is refused with one
-// line. The forced file types of NAME.args do not change what the writers get, so they are not used.
+// Every golden picture is written in each format, or refused with one line: the same for SVG and
+// PDF, which hold any picture; a PNG may meet its raster bound. The forced file types of NAME.args
+// do not change what the writers get, so they are not used.
 TEST(ConvertGolden, EveryGoldenPictureIsWrittenOrRefusedInOneLine) {
     const std::string folder = std::string(VSWPG_SHARED_DIR) + "/golden";
     DIR *dir = opendir(folder.c_str());
@@ -276,26 +261,24 @@ TEST(ConvertGolden, EveryGoldenPictureIsWrittenOrRefusedInOneLine) {
     size_t written = 0;
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
-        Picture picture;
-        const ReadResult read = wpgtest::ReadPictureBytes(Slurp(folder + "/" + name), picture);
-        if (read.status != ReadStatus::Ok) {
-            EXPECT_FALSE(read.error.empty());
-            EXPECT_EQ(read.error.find('\n'), std::string::npos);
+        const Bytes file = Slurp(folder + "/" + name);
+        const Converted svg = wpgtest::ConvertBytes(file, Format::Svg);
+        if (!svg.result.written()) {
+            EXPECT_FALSE(svg.result.message.empty());
+            EXPECT_EQ(svg.result.message.find('\n'), std::string::npos);
+            EXPECT_NE(svg.result.status, ConvertStatus::OutputFailed) << svg.result.message;
             continue;
         }
-        std::string error;
-        std::ostringstream svg;
-        EXPECT_TRUE(WriteSvg(picture, {}, svg, error)) << error;
-        EXPECT_EQ(svg.str().rfind("<?xml", 0), 0u);
-        if (CairoAvailable()) {
-            std::ostringstream png, pdf;
-            const bool pngWritten = WritePng(picture, {}, png, error);
-            if (pngWritten)
-                EXPECT_EQ(png.str().substr(1, 3), "PNG");
+        EXPECT_EQ(svg.out.rfind("<?xml", 0), 0u);
+        if (FormatAvailable(Format::Png)) {
+            const Converted png = wpgtest::ConvertBytes(file, Format::Png);
+            if (png.result.written())
+                EXPECT_EQ(png.out.substr(1, 3), "PNG");
             else
-                EXPECT_NE(error.find("above the limit"), std::string::npos) << error;
-            EXPECT_TRUE(WritePdf(picture, {}, pdf, error)) << error;
-            EXPECT_EQ(pdf.str().rfind("%PDF-", 0), 0u);
+                EXPECT_NE(png.result.message.find("above the limit"), std::string::npos) << png.result.message;
+            const Converted pdf = wpgtest::ConvertBytes(file, Format::Pdf);
+            EXPECT_TRUE(pdf.result.written()) << pdf.result.message;
+            EXPECT_EQ(pdf.out.rfind("%PDF-", 0), 0u);
         }
         ++written;
     }

@@ -1,219 +1,32 @@
-#include "convert/raster/cairo_writer.h"
+#include "convert/raster/png_sink.h"
 
-#include "convert/pixels/pixel_space.h"
-
+#if VSWPG_HAVE_CAIRO
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <condition_variable>
+#include <deque>
 #include <map>
-#include <memory>
+#include <mutex>
 #include <numbers>
-#include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#if VSWPG_HAVE_CAIRO
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-
 #include <sys/mman.h>
 
-#include "convert/png/png_bitmap.h"
-
-#include <cairo-pdf.h>
 #include <cairo.h>
-#if VSWPG_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
+
+#include "convert/pixels/glyph_outline.h"
+#include "convert/pixels/pixel_space.h"
+#include "convert/png/png_bitmap.h"
+#include "convert/raster/png_work.h"
 #endif
 
 namespace vswpgconv {
 
-namespace {
-
-// Segments stroked at once into a raster.
-constexpr size_t kStrokePiece = 256;
-
-// Costs measured on Cairo's image backend, in nanoseconds: compositing a pixel of a colour or of a
-// hatch, a row that an edge crosses (a stroke has two sides), and a pair of edges of one fill that
-// may cross (a stroke is drawn in pieces, so only pairs within a piece). Each item also costs a
-// fixed amount. Random crossing edges cost what these say; axis-aligned shapes cost less.
-constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000, kDash = 600;
-
-}  // namespace
-
-RasterSize PngSize(const Picture &picture, double scale) {
-    const OutputSize size = PixelSize(picture, scale);
-    auto side = [](double v) -> uint64_t {
-        if (!std::isfinite(v) || v < 1) return 1;
-        return v > 1e12 ? uint64_t{1000000000000} : static_cast<uint64_t>(std::llround(v));
-    };
-    return {side(size.width), side(size.height)};
-}
-
-namespace {
-
-PathPoint EndOf(const Segment &s) { return s.kind == SegmentKind::Cubic ? s.p[2] : s.p[0]; }
-
-double Distance(PathPoint a, PathPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
-// About the length of a segment from a: a cubic's lies between its chord and its control net.
-double Length(PathPoint a, const Segment &s) {
-    if (s.kind != SegmentKind::Cubic) return Distance(a, s.p[0]);
-    return (Distance(a, s.p[2]) + Distance(a, s.p[0]) + Distance(s.p[0], s.p[1]) + Distance(s.p[1], s.p[2])) / 2;
-}
-
-}  // namespace
-
-bool RasterFits(const RasterSize &size, const RenderOptions &options, std::string &error) {
-    if (size.width > kMaxRasterSide || size.height > kMaxRasterSide || size.width * size.height > options.maxPixels) {
-        error = "the PNG would be " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-                " pixels, above the limit of " + std::to_string(kMaxRasterSide) + " pixels a side and " +
-                std::to_string(options.maxPixels) +
-                " pixels in all (choose a smaller --scale or --dpi, or raise --max-pixels)";
-        return false;
-    }
-    return true;
-}
-
-double PngWorkBound(const RenderOptions &options, const RasterSize &size) {
-    return kMaxPngWork + kPngWorkPerInputByte * static_cast<double>(options.inputBytes) +
-           kPngWorkPerPixel * static_cast<double>(size.width) * static_cast<double>(size.height);
-}
-
-std::string TooComplex(double work, double bound) {
-    char words[160];
-    std::snprintf(words, sizeof words, "%.1f billion steps, above %.1f billion", work / 1e9, bound / 1e9);
-    return std::string("the picture is too complex to draw as a PNG (an estimated ") + words +
-           "): SVG and PDF keep it as vectors";
-}
-
-bool PngFits(const Picture &picture, const RenderOptions &options, std::string &error) {
-    const RasterSize size = PngSize(picture, options.scale);
-    if (!RasterFits(size, options, error)) return false;
-    const double work = PngWork(picture, options);
-    const double bound = PngWorkBound(options, size);
-    if (work > bound) {
-        error = TooComplex(work, bound);
-        return false;
-    }
-    return true;
-}
-
-double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size) {
-    const double width = static_cast<double>(size.width), height = static_cast<double>(size.height);
-    const double sx = width / std::max(v.width(), 1), sy = height / std::max(v.height(), 1);
-    const double scale = std::max(sx, sy);
-    const WpgVectorHeader &h = v.header;
-    // The area of a box in device pixels, clipped to the raster.
-    auto area = [&](double x0, double y0, double x1, double y1) {
-        const double left = std::clamp((std::min(x0, x1) - h.left) * sx, 0.0, width);
-        const double right = std::clamp((std::max(x0, x1) - h.left) * sx, 0.0, width);
-        const double top = std::clamp((h.top - std::max(y0, y1)) * sy, 0.0, height);
-        const double bottom = std::clamp((h.top - std::min(y0, y1)) * sy, 0.0, height);
-        return (right - left) * (bottom - top);
-    };
-    double work = kItem;
-    const Attributes &a = v.states[item.state];
-    if (item.kind == ItemKind::Text) {
-        const double em = TextHeight(a.font) * scale;
-        const double chars = static_cast<double>(item.count);
-        const double reach = chars * TextHeight(a.font);
-        return work + kPixel * std::min(chars * em * em, area(item.x1 - reach, item.y1 - reach, item.x1 + reach, item.y1 + reach));
-    }
-    const Outline outline = ItemOutline(v, item);
-    if (outline.segments.empty()) return work;
-    // The bounding box, the length and the rows the edges cross (what a scan converter walks).
-    double x0 = outline.segments[0].p[0].x, x1 = x0, y0 = outline.segments[0].p[0].y, y1 = y0;
-    double length = 0, rows = 0;
-    bool rectilinear = true;  // horizontal and vertical lines alone take the rasteriser's fast path
-    PathPoint at = outline.segments[0].p[0];
-    for (const Segment &s : outline.segments) {
-        const PathPoint end = s.kind == SegmentKind::Close ? outline.segments[0].p[0] : EndOf(s);
-        if (s.kind != SegmentKind::Move) {
-            length += s.kind == SegmentKind::Close ? Distance(at, end) : Length(at, s);
-            double low = std::min(at.y, end.y), high = std::max(at.y, end.y);
-            for (int i = 0; s.kind == SegmentKind::Cubic && i < 2; ++i) {
-                low = std::min(low, s.p[i].y);
-                high = std::max(high, s.p[i].y);
-            }
-            rows += (high - low) * sy;
-            rectilinear = rectilinear && s.kind != SegmentKind::Cubic && (at.x == end.x || at.y == end.y);
-        }
-        at = end;
-        for (int i = 0; s.kind != SegmentKind::Close && i < (s.kind == SegmentKind::Cubic ? 3 : 1); ++i) {
-            x0 = std::min(x0, s.p[i].x);
-            x1 = std::max(x1, s.p[i].x);
-            y0 = std::min(y0, s.p[i].y);
-            y1 = std::max(y1, s.p[i].y);
-        }
-    }
-    if (rectilinear) rows = 0;
-    const double segments = static_cast<double>(outline.segments.size());
-    const bool fills = outline.fillable && a.brush.style != kBrushNone;
-    if (fills) {
-        // A hatch costs more a pixel than a colour, and an opaque one is laid on its background.
-        const bool hatched = a.brush.style == kBrushHatched;
-        const double perPixel = hatched ? kHatchPixel + (a.mode == kModeOpaque ? kPixel : 0) : kPixel;
-        work += perPixel * area(x0, y0, x1, y1) + kEdgeRow * rows + kFillPair * segments * segments;
-    }
-    if (a.pen.style != kPenNone) {
-        const double reach = a.pen.width / 2.0;
-        const double covered = std::min(area(x0 - reach, y0 - reach, x1 + reach, y1 + reach),
-                                        length * scale * std::max(1.0, a.pen.width * scale));
-        work += kPixel * covered + 2 * kEdgeRow * (rows + (rectilinear ? 0 : a.pen.width * sy)) +
-                kFillPair * segments * std::min<double>(segments, kStrokePiece);
-        // Every dash and dot is a stroke of its own for the rasteriser.
-        const std::vector<double> dashes = DashPattern(a.pen.style);
-        double period = 0;
-        for (const double d : dashes) period += d;
-        if (period > 0) {
-            // The pattern repeats every period pen pixels along the outline's length in pixels.
-            const double pen = PenPixels(a.pen, {0, 0, sx, sy});
-            work += kDash * (dashes.size() / 2.0) * length * scale / (period * pen);
-        }
-    }
-    return work;
-}
-
-double PngWork(const Picture &picture, const RenderOptions &options) {
-    const RasterSize size = PngSize(picture, options.scale);
-    double work = kPixel * static_cast<double>(size.width) * static_cast<double>(size.height);  // the background
-    if (picture.kind != PictureKind::Vector) return work;
-    const VectorPicture &v = picture.vector;
-    const size_t page = options.page == 0 ? 1 : options.page;
-    if (page > v.pages.size()) return 0;
-    for (const vswpgconv::Item &item : v.pages[page - 1].items) work += ItemWork(v, item, size);
-    return work;
-}
-
 #if VSWPG_HAVE_CAIRO
 
 namespace {
-
-// The page to draw for a one-page format, or an error.
-bool CheckPage(const Picture &picture, size_t page, std::string &error) {
-    error = MissingPage(page, PageCount(picture), picture.kind == PictureKind::Bitmap);
-    return error.empty();
-}
-
-bool CheckPicture(const Picture &picture, const RenderOptions &options, std::string &error) {
-    if (picture.kind == PictureKind::None) {
-        error = "there is no picture to write";
-        return false;
-    }
-    if (!(options.scale > 0) || !std::isfinite(options.scale)) {
-        error = "the scale must be a positive number";
-        return false;
-    }
-    if (picture.kind == PictureKind::Bitmap && !BitmapDepthSupported(picture.bitmap.header.bitsPerPixel)) {
-        error = "bitmaps of " + std::to_string(picture.bitmap.header.bitsPerPixel) + " bits per pixel are not converted";
-        return false;
-    }
-    return CheckPage(picture, options.page, error);
-}
 
 struct SurfaceFree {
     void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
@@ -229,13 +42,6 @@ using ContextPtr = std::unique_ptr<cairo_t, ContextFree>;
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternFree>;
 
 constexpr double kPi = std::numbers::pi;
-
-
-cairo_status_t WriteToStream(void *closure, const unsigned char *data, unsigned int length) {
-    auto *out = static_cast<std::ostream *>(closure);
-    out->write(reinterpret_cast<const char *>(data), length);
-    return *out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
 
 void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
@@ -483,8 +289,7 @@ std::string Failure(cairo_status_t status, const char *doing) {
 }
 
 // Whether bytes more of address space can be had now. Some of Cairo's paths do not survive a
-// failed allocation (the PDF surface embedding a large image), so the room they need is asked
-// for first, and given back at once.
+// failed allocation, so the room they need is asked for first, and given back at once.
 bool Headroom(uint64_t bytes) {
     if (bytes == 0) return true;
     if (bytes > SIZE_MAX) return false;
@@ -501,239 +306,12 @@ bool Headroom(uint64_t bytes) {
 constexpr uint64_t kDrawingRoom = uint64_t{32} << 20;
 constexpr uint64_t kRoomPerEdge = 64;
 
-bool DrawingRoom(const Picture &picture, std::string &error) {
-    const uint64_t edges = picture.kind == PictureKind::Vector
-                               ? picture.vector.points.size() + 64 * uint64_t{picture.vector.pages.size()}
-                               : 0;
-    if (Headroom(kDrawingRoom + kRoomPerEdge * edges)) return true;
-    error = "out of memory while drawing the picture";
-    return false;
-}
-
-// The room the PNG encoder under Cairo needs, which does not survive a failed allocation either:
-// the compressor's state and a few rows.
-bool EncoderRoom(uint32_t width, std::string &error) {
-    if (Headroom((uint64_t{16} << 20) + uint64_t{16} * width)) return true;
-    error = "out of memory while compressing the PNG output";
-    return false;
-}
-
-// The bitmap's pixels as an image surface of the lines that arrived; null when none did.
-SurfacePtr BitmapSurface(const BitmapPicture &b, uint32_t &firstRow) {
-    const uint32_t width = b.header.width, height = b.header.height;
-    const uint32_t rows = std::min(b.linesReceived, height);
-    firstRow = kFirstLineIsTop ? 0 : height - rows;
-    if (rows == 0) return nullptr;
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(rows)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-    cairo_surface_flush(surface.get());
-    unsigned char *data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    std::vector<uint8_t> rgb(size_t{width} * 3);
-    for (uint32_t y = 0; y < rows; ++y) {
-        std::fill(rgb.begin(), rgb.end(), 0);
-        BitmapRow(b, firstRow + y, rgb.data());
-        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (uint32_t x = 0; x < width; ++x)
-            row[x] = 0xFF000000u | uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
-    }
-    cairo_surface_mark_dirty(surface.get());
-    return surface;
-}
-
-// Paints the bitmap at sx, sy device units per pixel; each pixel a sharp square.
-bool PaintBitmap(cairo_t *cr, const BitmapPicture &b, double sx, double sy, std::string &error) {
-    uint32_t firstRow = 0;
-    SurfacePtr image = BitmapSurface(b, firstRow);
-    if (image == nullptr) {
-        if (b.linesReceived == 0) return true;
-        error = "out of memory while holding the bitmap";
-        return false;
-    }
-    cairo_save(cr);
-    cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, image.get(), 0, firstRow);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0, firstRow, b.header.width, std::min(b.linesReceived, uint32_t{b.header.height}));
-    cairo_fill(cr);
-    cairo_restore(cr);
-    return true;
-}
-
 bool Drawn(cairo_t *cr, std::string &error) {
     const cairo_status_t status = cairo_status(cr);
     if (status == CAIRO_STATUS_SUCCESS) return true;
     error = Failure(status, "drawing the picture");
     return false;
 }
-
-}  // namespace
-
-namespace {
-
-// A face of text laid out as shapes, at kGlyphLayoutSize, unhinted. Cairo keeps the scaled fonts
-// it made in a map of its own, so asking again for the same one is a lookup.
-struct ScaledFontFree {
-    void operator()(cairo_scaled_font_t *font) const { cairo_scaled_font_destroy(font); }
-};
-using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontFree>;
-
-ScaledFontPtr LayoutFace(vswpgconv::Face which) {
-    cairo_font_face_t *face = cairo_toy_font_face_create(
-        vswpgconv::FamilyName(which), CAIRO_FONT_SLANT_NORMAL,
-        vswpgconv::IsBold(which) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_matrix_t size, identity;
-    cairo_matrix_init_scale(&size, kGlyphLayoutSize, kGlyphLayoutSize);
-    cairo_matrix_init_identity(&identity);
-    cairo_font_options_t *options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    ScaledFontPtr font(cairo_scaled_font_create(face, &size, &identity, options));
-    cairo_font_options_destroy(options);
-    cairo_font_face_destroy(face);
-    return font;
-}
-
-void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
-    if (path->status != CAIRO_STATUS_SUCCESS) return;
-    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
-        const cairo_path_data_t *d = &path->data[i];
-        Segment seg;
-        switch (d->header.type) {
-        case CAIRO_PATH_MOVE_TO: seg = {SegmentKind::Move, {{d[1].point.x, d[1].point.y}, {}, {}}}; break;
-        case CAIRO_PATH_LINE_TO: seg = {SegmentKind::Line, {{d[1].point.x, d[1].point.y}, {}, {}}}; break;
-        case CAIRO_PATH_CURVE_TO:
-            seg = {SegmentKind::Cubic, {{d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y}}};
-            break;
-        case CAIRO_PATH_CLOSE_PATH: seg = {SegmentKind::Close, {}}; break;
-        }
-        out.push_back(seg);
-    }
-}
-
-}  // namespace
-
-bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<unsigned long> &indices) {
-    indices.clear();
-    const ScaledFontPtr scaled = LayoutFace(face);
-    cairo_scaled_font_t *font = scaled.get();
-    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
-    std::string utf8;
-    for (const char c : latin1) utf8 += Latin1Utf8(static_cast<uint8_t>(c));
-    cairo_glyph_t *glyphs = nullptr;
-    int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count,
-                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
-        return false;
-    indices.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) indices.push_back(glyphs[i].index);
-    cairo_glyph_free(glyphs);
-    return !indices.empty();
-}
-
-std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index) {
-    std::vector<Segment> out;
-    const ScaledFontPtr scaled = LayoutFace(face);
-    cairo_scaled_font_t *font = scaled.get();
-    SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
-    ContextPtr cr(cairo_create(scratch.get()));
-    cairo_set_scaled_font(cr.get(), font);
-    const cairo_glyph_t glyph = {index, 0, 0};
-    cairo_glyph_path(cr.get(), &glyph, 1);
-    cairo_path_t *path = cairo_copy_path(cr.get());
-    AppendPath(out, path);
-    cairo_path_destroy(path);
-    return out;
-}
-
-bool CairoAvailable() { return true; }
-
-void ReleaseCairoCaches() {
-    cairo_debug_reset_static_data();
-#if VSWPG_HAVE_FONTCONFIG
-    FcFini();
-#endif
-}
-
-bool WritePng(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error) {
-    if (!CheckPicture(picture, options, error) || !PngFits(picture, options, error)) return false;
-    const RasterSize size = PngSize(picture, options.scale);
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
-                                                  static_cast<int>(size.height)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = Failure(cairo_surface_status(surface.get()), "allocating the PNG raster");
-        return false;
-    }
-    if (!DrawingRoom(picture, error)) return false;
-    ContextPtr cr(cairo_create(surface.get()));
-    if (picture.kind == PictureKind::Vector) {
-        const VectorPicture &v = picture.vector;
-        const size_t page = options.page == 0 ? 1 : options.page;
-        VectorPainter painter(v, cr.get(), static_cast<double>(size.width), static_cast<double>(size.height), 1, true);
-        painter.BeginPage();
-        for (const vswpgconv::Item &item : v.pages[page - 1].items) painter.Item(v, item);
-        painter.EndPage();
-    } else {
-        const double w = static_cast<double>(size.width), h = static_cast<double>(size.height);
-        if (!PaintResampled(cr.get(), picture.bitmap, SnapBox(0, 0, w, h, w, h), error)) return false;
-    }
-    if (!Drawn(cr.get(), error)) return false;
-    cr.reset();
-    if (!EncoderRoom(size.width, error)) return false;
-    const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out);
-    if (written != CAIRO_STATUS_SUCCESS) {
-        // A failed write of the sink is reported by the sink, in the system's words.
-        error = Failure(written, "compressing the PNG output");
-        return false;
-    }
-    return true;
-}
-
-bool WritePdf(const Picture &picture, const RenderOptions &options, std::ostream &out, std::string &error) {
-    if (!CheckPicture(picture, options, error)) return false;
-    // Points are 72 an inch, pixels 96.
-    const OutputSize px = PixelSize(picture, options.scale);
-    const double width = std::max(px.width * 0.75, 1.0), height = std::max(px.height * 0.75, 1.0);
-    SurfacePtr surface(cairo_pdf_surface_create_for_stream(&WriteToStream, &out, width, height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = Failure(cairo_surface_status(surface.get()), "starting the PDF output");
-        return false;
-    }
-    if (!DrawingRoom(picture, error)) return false;
-    ContextPtr cr(cairo_create(surface.get()));
-    if (picture.kind == PictureKind::Vector) {
-        const VectorPicture &v = picture.vector;
-        VectorPainter painter(v, cr.get(), px.width, px.height, 0.75, false);
-        const size_t first = options.page == 0 ? 1 : options.page;
-        const size_t last = options.page == 0 ? v.pages.size() : options.page;
-        for (size_t page = first; page <= last; ++page) {
-            painter.BeginPage();
-            for (const vswpgconv::Item &item : v.pages[page - 1].items) painter.Item(v, item);
-            painter.EndPage();
-            cairo_show_page(cr.get());
-        }
-    } else {
-        const WpgBitmapHeader &h = picture.bitmap.header;
-        // Embedding the image takes a copy of its pixels and the compressed stream besides ours.
-        if (!Headroom(uint64_t{8} * h.width * std::min<uint32_t>(picture.bitmap.linesReceived, h.height))) {
-            error = "out of memory while embedding the bitmap in the PDF output";
-            return false;
-        }
-        if (!PaintBitmap(cr.get(), picture.bitmap, width / h.width, height / h.height, error)) return false;
-        cairo_show_page(cr.get());
-    }
-    if (!Drawn(cr.get(), error)) return false;
-    cr.reset();
-    cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS || !out) {
-        error = Failure(cairo_surface_status(surface.get()), "writing the PDF output");
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
 
 }  // namespace
 
@@ -829,7 +407,7 @@ public:
         std::string error;
         size_ = PngSize(frame_, options_.scale);
         if (!RasterFits(size_, options_, error)) return Fail(error);
-        work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
+        work_ = BackgroundWork(size_);
         bound_ = PngWorkBound(options_, size_);
         const VectorPicture &v = frame_.vector;
         const unsigned count = BandCount(size_.height, options_.threads);
@@ -884,10 +462,7 @@ public:
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
-        const BitmapPicture &b = *bitmap.bitmap;
-        // Resampled to at most the raster's pixels, each band its own rows.
-        work_ += kItem + kPixel * static_cast<double>(std::min<uint64_t>(uint64_t{b.header.width} * b.header.height * 4,
-                                                                          size_.width * size_.height));
+        work_ += BitmapWork(*bitmap.bitmap, size_);
         if (work_ > bound_) return Fail(TooComplex(work_, bound_));
         auto piece = std::make_shared<Piece>();
         piece->bitmap = std::make_shared<const PlacedBitmap>(bitmap);
@@ -975,26 +550,7 @@ std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, vswpgconv:
 
 #else  // no Cairo in this build
 
-std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, vswpgconv::OutputSink &) { return nullptr; }
-bool GlyphIndices(vswpgconv::Face, std::string_view, std::vector<unsigned long> &indices) {
-    indices.clear();
-    return false;
-}
-std::vector<Segment> GlyphOutline(vswpgconv::Face, unsigned long) { return {}; }
-
-bool CairoAvailable() { return false; }
-
-void ReleaseCairoCaches() {}
-
-bool WritePng(const Picture &, const RenderOptions &, std::ostream &, std::string &error) {
-    error = "PNG output is not available: this build has no Cairo";
-    return false;
-}
-
-bool WritePdf(const Picture &, const RenderOptions &, std::ostream &, std::string &error) {
-    error = "PDF output is not available: this build has no Cairo";
-    return false;
-}
+std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, OutputSink &) { return nullptr; }
 
 #endif
 

@@ -1,0 +1,57 @@
+// The drawing a PNG of a vector picture costs, estimated item by item before the item is drawn, and
+// the bounds of that drawing: the raster's size and the work. SVG and PDF are not bounded by it:
+// they do not rasterise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "convert/model/picture.h"
+
+namespace vswpgconv {
+
+// Bounds of a PNG raster: Cairo's widest image side, and the pixels the converter rasterises at
+// most (the size of the bitmap sections it accepts, too).
+constexpr uint32_t kMaxRasterSide = 32767;
+constexpr uint64_t kMaxRasterPixels = 100000000;
+
+// Segments stroked at once into a raster: the rasteriser's work grows with the square of the
+// crossings within one stroke, so a long outline is stroked in pieces of this many.
+constexpr size_t kStrokePiece = 256;
+
+// The raster size of a PNG of the picture at the scale: each side rounded, at least 1.
+struct RasterSize {
+    uint64_t width = 0;
+    uint64_t height = 0;
+};
+RasterSize PngSize(const Picture &picture, double scale);
+
+// False with a one-line reason in error when the raster is above the bounds.
+bool RasterFits(const RasterSize &size, const RenderOptions &options, std::string &error);
+
+// The work of the drawing, in nanoseconds of Cairo's image backend on a current machine (a release
+// build), estimated from the areas items cover, the rows their edges cross and the crossings a fill
+// may hold: the background of a raster of size, one item (of window), one placed bitmap.
+double BackgroundWork(const RasterSize &size);
+double ItemWork(const VectorPicture &window, const Item &item, const RasterSize &size);
+double BitmapWork(const BitmapPicture &bitmap, const RasterSize &size);
+
+// The bound of that estimate grows with what the user gives and asks for: three seconds of drawing,
+// and a microsecond more for each byte of the file and 50 ns for each pixel of the PNG. An honest
+// picture stays below it however big; a hostile one of many large items, dashes or crossing edges
+// meets it within seconds.
+constexpr double kMaxPngWork = 3e9;
+constexpr double kPngWorkPerInputByte = 1000;
+constexpr double kPngWorkPerPixel = 50;
+double PngWorkBound(const RenderOptions &options, const RasterSize &size);
+
+// The one line of a drawing above its bound.
+std::string TooComplex(double work, double bound);
+
+// Where a segment ends, and about its length from a (a cubic's lies between its chord and its
+// control net): what a stroke's work and its pieces are measured by.
+PathPoint EndOf(const Segment &s);
+double Length(PathPoint a, const Segment &s);
+
+}  // namespace vswpgconv
