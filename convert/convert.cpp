@@ -35,11 +35,10 @@ int32_t FileTypeOf(vswpghost::FileSource &source) {
     return vswpghost::DetectFileType(head, got);
 }
 
-ConvertResult Fail(ConvertStatus status, std::string message, bool aboutOutput = false) {
+ConvertResult Fail(Status status, std::string message) {
     ConvertResult r;
     r.status = status;
     r.message = std::move(message);
-    r.aboutOutput = aboutOutput;
     return r;
 }
 
@@ -69,11 +68,10 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
     try {
 #endif
         if (!FormatAvailable(options.format))
-            return Fail(ConvertStatus::Refused, std::string(options.format == Format::Png ? "PNG" : "PDF") +
-                                                    " output is not available: this build has no Cairo (only SVG is)",
-                        true);
+            return Fail(Status::Unavailable, std::string(options.format == Format::Png ? "PNG" : "PDF") +
+                                                 " output is not available: this build has no Cairo (only SVG is)");
         const int level = PictureLevel(source);
-        if (const std::string why = UnknownLevel(level); !why.empty()) return Fail(ConvertStatus::Refused, why);
+        if (const std::string why = UnknownLevel(level); !why.empty()) return Fail(Status::Refused, why);
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
                                                  " bytes (raise --max-output)");
@@ -136,24 +134,23 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
             if (truncated) warning = vswpghost::TruncationWarning(read.read);
         }
         stream.flush();
-        if (!out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
-        if (read.status != ReadStatus::Ok) {
-            const bool bound = read.status == ReadStatus::TooLarge || read.status == ReadStatus::ReadLimit;
-            return Fail(bound ? ConvertStatus::Bound : ConvertStatus::Refused, read.error);
-        }
-        if (!out.Flush()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
+        // What the output sink says of itself comes first: a writer that stopped because its sink
+        // failed reports the sink's failure.
+        if (!out.ok()) return Fail(out.status(), out.error());
+        if (read.status != Status::Ok) return Fail(read.status, read.error);
+        if (!out.Flush()) return Fail(out.status(), out.error());
         ConvertResult result;
         result.outputBytes = out.written();
         result.pages = read.pages;
         if (truncated) {
             result.message = warning;
-            if (options.strict) return Fail(ConvertStatus::Refused, result.message + " (--strict)");
-            result.status = ConvertStatus::Partial;
+            if (options.strict) return Fail(Status::Truncated, result.message + " (--strict)");
+            result.status = Status::Partial;
         }
         return result;
 #if defined(__cpp_exceptions)
     } catch (const std::bad_alloc &) {
-        return Fail(ConvertStatus::Refused, "out of memory while converting the picture");
+        return Fail(Status::OutOfMemory, "out of memory while converting the picture");
     }
 #endif
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "convert/model/status.h"
 #include "convert/sink/output_sink.h"
 #include "host/file_source.h"
 #include "vswpg/vswpg.h"
@@ -45,23 +46,14 @@ struct ConvertOptions {
     std::function<void(double)> progress;
 };
 
-enum class ConvertStatus {
-    Ok,
-    Partial,    // written, but the file ends before the picture does (message: the warning)
-    Refused,    // the input is not a picture that can be converted (message: why)
-    Bound,      // a bound of the conversion was reached (message: which, and the option to raise it)
-    OutputFailed,  // the sink failed (message: the system's words)
-};
-
 struct ConvertResult {
-    ConvertStatus status = ConvertStatus::Ok;
-    std::string message;     // one line without a newline; empty for Ok
-    bool aboutOutput = false;  // the message concerns the output rather than the input
+    Status status = Status::Ok;
+    std::string message;  // one line without a newline; empty for Ok (for Partial: the warning)
     uint64_t outputBytes = 0;
     size_t pages = 0;  // of the picture: those holding an item, at least 1 (a bitmap: 1)
 
     // The output is complete and may be kept (Ok, or Partial when not strict).
-    bool written() const { return status == ConvertStatus::Ok || status == ConvertStatus::Partial; }
+    bool written() const { return Written(status); }
 };
 
 // Reads the picture of source through rtns and writes it into out. Nothing is written to out

@@ -275,20 +275,20 @@ TEST(PictureModel, LimitsAndRefusalsEndReadingWithOneLine) {
     struct Case {
         const char *name;
         Bytes file;
-        ReadStatus status;
+        Status status;
     };
     const Case cases[] = {
         {"items", WpgBuilder().start(9, 9).line(0, 0, 1, 1).line(0, 0, 1, 1).line(0, 0, 1, 1).endOfData().bytes(),
-         ReadStatus::TooLarge},
-        {"points", WpgBuilder().start(9, 9).record(6, Points(11)).endOfData().bytes(), ReadStatus::TooLarge},
+         Status::Bound},
+        {"points", WpgBuilder().start(9, 9).record(6, Points(11)).endOfData().bytes(), Status::Bound},
         {"text", WpgBuilder().start(9, 9).record(12, Body().i16(5).i16(0).i16(0).text("abcde")).endOfData().bytes(),
-         ReadStatus::TooLarge},
-        {"bitmap pixels", wpgtest::BitmapFile(4, 4, 8, {{0, 0, 0, 0}}), ReadStatus::TooLarge},
-        {"bitmap depth", wpgtest::BitmapFile(1, 1, 32, {{0, 0, 0, 0}}), ReadStatus::Unsupported},
-        {"bitmap height 0", wpgtest::BitmapFile(2, 0, 8, {{0, 0}}), ReadStatus::Unsupported},
-        {"no drawing record", WpgBuilder().start(9, 9).end().endOfData().bytes(), ReadStatus::NoPicture},
-        {"no frame", WpgBuilder().line(0, 0, 1, 1).endOfData().bytes(), ReadStatus::GaveUp},
-        {"protected", WpgBuilder().protection(1).start(9, 9).line(0, 0, 1, 1).bytes(), ReadStatus::Refused},
+         Status::Bound},
+        {"bitmap pixels", wpgtest::BitmapFile(4, 4, 8, {{0, 0, 0, 0}}), Status::Bound},
+        {"bitmap depth", wpgtest::BitmapFile(1, 1, 32, {{0, 0, 0, 0}}), Status::Unsupported},
+        {"bitmap height 0", wpgtest::BitmapFile(2, 0, 8, {{0, 0}}), Status::Unsupported},
+        {"no drawing record", WpgBuilder().start(9, 9).end().endOfData().bytes(), Status::NoPicture},
+        {"no frame", WpgBuilder().line(0, 0, 1, 1).endOfData().bytes(), Status::NoPicture},
+        {"protected", WpgBuilder().protection(1).start(9, 9).line(0, 0, 1, 1).bytes(), Status::Refused},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +297,7 @@ TEST(PictureModel, LimitsAndRefusalsEndReadingWithOneLine) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_FALSE(r.error.empty());
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
-        if (c.status == ReadStatus::TooLarge || c.status == ReadStatus::Unsupported) {
+        if (c.status == Status::Bound || c.status == Status::Unsupported) {
             EXPECT_LE(p.vector.pages.size() + p.vector.states.size(), 4u);
             EXPECT_LE(p.vector.points.size(), small.maxPoints);
             EXPECT_EQ(p.bitmap.linesReceived, 0u) << "a refused bitmap stores no line";

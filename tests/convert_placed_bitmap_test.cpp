@@ -13,7 +13,7 @@
 
 namespace {
 
-using vswpgconv::ConvertStatus;
+using vswpgconv::Status;
 using vswpgconv::Format;
 using wpgtest::Converted;
 using wpgtest::Body;
@@ -80,7 +80,7 @@ TEST(PlacedBitmaps, DrawnInTheirBoxesAndInDrawingOrder) {
     for (const Case &c : cases) {
         WpgBuilder b = Framed(c.bitmap, c.type);
         const Converted png = wpgtest::ConvertBytes(b.endOfData().bytes(), Format::Png);
-        ASSERT_EQ(png.result.status, ConvertStatus::Ok) << c.what << ": " << png.result.message;
+        ASSERT_EQ(png.result.status, Status::Ok) << c.what << ": " << png.result.message;
         ExpectPixels(png.out, c.probes, c.what);
     }
 }
@@ -91,7 +91,7 @@ TEST(PlacedBitmaps, EveryFormatHoldsThemInOrder) {
 
     // SVG: the image, an embedded PNG of the box's pixels, between the two boxes.
     const Converted svg = wpgtest::ConvertBytes(file, Format::Svg);
-    ASSERT_EQ(svg.result.status, ConvertStatus::Ok) << svg.result.message;
+    ASSERT_EQ(svg.result.status, Status::Ok) << svg.result.message;
     const size_t red = svg.out.find("fill=\"#ff0000\""), image = svg.out.find("<image x=\"0\" y=\"48\" width=\"48\" height=\"48\"");
     const size_t blue = svg.out.find("fill=\"#0000ff\"");
     ASSERT_NE(image, std::string::npos) << svg.out;
@@ -101,7 +101,7 @@ TEST(PlacedBitmaps, EveryFormatHoldsThemInOrder) {
 
     if (!vswpgconv::FormatAvailable(Format::Pdf)) return;
     const Converted pdf = wpgtest::ConvertBytes(file, Format::Pdf);
-    ASSERT_EQ(pdf.result.status, ConvertStatus::Ok) << pdf.result.message;
+    ASSERT_EQ(pdf.result.status, Status::Ok) << pdf.result.message;
     EXPECT_EQ(pdf.out.rfind("%PDF-", 0), 0u);
 }
 
@@ -111,13 +111,13 @@ TEST(PlacedBitmaps, APageOfOnlyABitmapIsAPage) {
     b.record(11, BitmapFields(0, 0)).end();
     const Bytes file = b.endOfData().bytes();
     const Converted svg = wpgtest::ConvertBytes(file, Format::Svg, 2);
-    ASSERT_EQ(svg.result.status, ConvertStatus::Ok) << svg.result.message;
+    ASSERT_EQ(svg.result.status, Status::Ok) << svg.result.message;
     EXPECT_NE(svg.out.find("<image x=\"0\" y=\"0\" width=\"8\" height=\"2\""), std::string::npos) << svg.out;
     EXPECT_EQ(svg.out.find("<line"), std::string::npos) << "the line is on page 1";
     EXPECT_EQ(wpgtest::ConvertBytes(file, Format::Svg, 1).out.find("<image"), std::string::npos);
     if (!vswpgconv::FormatAvailable(Format::Png)) return;
     const Converted png = wpgtest::ConvertBytes(file, Format::Png, 2);
-    ASSERT_EQ(png.result.status, ConvertStatus::Ok) << png.result.message;
+    ASSERT_EQ(png.result.status, Status::Ok) << png.result.message;
     ExpectPixels(png.out, {{0, 0, kBlack}, {7, 0, kWhite}, {0, 1, kWhite}, {0, 5, kWhite}}, "page 2");
 }
 
@@ -130,7 +130,7 @@ TEST(PlacedBitmaps, TheirPixelsTogetherAreBounded) {
     for (int i = 0; i < 2; ++i) b.record(11, Body().u16(10000).u16(6000).u16(1).u16(75).u16(75));
     b.end();
     const Converted svg = wpgtest::ConvertBytes(b.endOfData().bytes(), Format::Svg);
-    EXPECT_EQ(svg.result.status, ConvertStatus::Bound) << svg.result.message;
+    EXPECT_EQ(svg.result.status, Status::Bound) << svg.result.message;
     EXPECT_NE(svg.result.message.find("bitmaps of the picture are too large"), std::string::npos) << svg.result.message;
 }
 

@@ -161,7 +161,7 @@ TEST_F(PngAndPdf, RasterAboveTheBoundsIsRefusedBeforeDrawing) {
     const Bytes file = WpgBuilder().start(32000, 32000).line(0, 0, 1, 1).endOfData().bytes();
     // About 51,000 pixels a side.
     const Converted big = wpgtest::ConvertBytes(file, Format::Png, 0, 20);
-    EXPECT_EQ(big.result.status, ConvertStatus::Bound);
+    EXPECT_EQ(big.result.status, Status::Bound);
     EXPECT_NE(big.result.message.find("above the limit"), std::string::npos) << big.result.message;
     EXPECT_TRUE(big.out.empty());
     const Converted missing = wpgtest::ConvertBytes(file, Format::Png, 2);
@@ -220,7 +220,7 @@ TEST_F(PngAndPdf, PngOfTooMuchDrawingIsRefusedBeforeDrawing) {
     for (int i = 0; i < 15000; ++i) b.record(7, Body().i16(0).i16(0).i16(32000).i16(32000));
     const Bytes file = b.endOfData().bytes();
     const Converted png = wpgtest::ConvertBytes(file, Format::Png);
-    EXPECT_EQ(png.result.status, ConvertStatus::Bound);
+    EXPECT_EQ(png.result.status, Status::Bound);
     EXPECT_NE(png.result.message.find("too complex to draw as a PNG"), std::string::npos) << png.result.message;
     EXPECT_TRUE(png.out.empty());
     EXPECT_TRUE(wpgtest::ConvertBytes(file, Format::Pdf).result.written());
@@ -230,7 +230,8 @@ TEST_F(PngAndPdf, PngOfTooMuchDrawingIsRefusedBeforeDrawing) {
 
 // An honest picture's drawing is far below the bound: the sample's one line at its natural size.
 TEST(PngWork, AnHonestPictureIsFarBelowTheBound) {
-    const Picture sample = wpgtest::PictureOf(WpgBuilder().start(4800, 3600).line(0, 0, 4800, 3600).endOfData().bytes());
+    const Picture sample =
+        wpgtest::PictureOf(WpgBuilder().start(4800, 3600).line(0, 0, 4800, 3600).endOfData().bytes());
     const RasterSize size = PngSize(sample, 1);
     double work = BackgroundWork(size);
     for (const Item &item : sample.vector.pages[0].items) work += ItemWork(sample.vector, item, size);
@@ -266,7 +267,7 @@ TEST(ConvertGolden, EveryGoldenPictureIsWrittenOrRefusedInOneLine) {
         if (!svg.result.written()) {
             EXPECT_FALSE(svg.result.message.empty());
             EXPECT_EQ(svg.result.message.find('\n'), std::string::npos);
-            EXPECT_NE(svg.result.status, ConvertStatus::OutputFailed) << svg.result.message;
+            EXPECT_NE(svg.result.status, Status::OutputFailed) << svg.result.message;
             continue;
         }
         EXPECT_EQ(svg.out.rfind("<?xml", 0), 0u);

@@ -256,7 +256,7 @@ TEST(Level2Bitmaps, TheirPixelsAreBoundedInAll) {
     const Read2 r = ReadBytes(b.end().bytes(), options);
     EXPECT_EQ(r.result.end, Level2End::BoundReached);
     EXPECT_EQ(r.result.bound, "maxBitmapPixels");
-    EXPECT_EQ(r.result.status, vswpgconv::ReadStatus::TooLarge);
+    EXPECT_EQ(r.result.status, vswpgconv::Status::Bound);
     EXPECT_EQ(r.sink.bitmaps.size(), 2u);
     EXPECT_FALSE(r.sink.ended);
 }

@@ -257,7 +257,7 @@ TEST(Level2Framing, RefusesWhatItDoesNotReadInPlainWords) {
     for (const Case &c : cases) {
         const Read2 r = ReadBytes(c.bytes);
         EXPECT_EQ(r.result.end, Level2End::Refused) << c.words;
-        EXPECT_EQ(r.result.status, vswpgconv::ReadStatus::Refused);
+        EXPECT_EQ(r.result.status, vswpgconv::Status::Refused);
         EXPECT_NE(r.result.error.find(c.words), std::string::npos) << r.result.error;
         EXPECT_EQ(r.result.error.find('\n'), std::string::npos);
         EXPECT_FALSE(r.sink.begun);

@@ -115,7 +115,7 @@ TEST(Level2Hostile, EveryBoundIsReachedByItsOption) {
     for (const Case &c : cases) {
         const Read2 r = ReadBytes(file, c.options);
         EXPECT_EQ(r.result.end, Level2End::BoundReached) << c.bound;
-        EXPECT_EQ(r.result.status, vswpgconv::ReadStatus::TooLarge);
+        EXPECT_EQ(r.result.status, vswpgconv::Status::Bound);
         EXPECT_EQ(r.result.bound, c.bound);
         EXPECT_NE(r.result.error.find(std::string("(the bound ") + c.bound + ")"), std::string::npos) << r.result.error;
         EXPECT_EQ(r.sink.shapes.size(), c.shapes) << c.bound;
@@ -130,7 +130,7 @@ TEST(Level2Hostile, ASinkThatFailsStopsTheReadWithItsWords) {
         vswpghost::MemorySource source(file);
         r.result = vswpgconv::ReadLevel2(source, r.sink);
         EXPECT_EQ(r.result.end, Level2End::SinkFailed);
-        EXPECT_EQ(r.result.status, vswpgconv::ReadStatus::TooLarge);
+        EXPECT_EQ(r.result.status, vswpgconv::Status::OutputFailed);  // the sink's own status
         EXPECT_EQ(r.result.error, "the recorder refuses its call " + std::to_string(failAt));
         EXPECT_EQ(r.sink.calls.size(), failAt);
     }
@@ -179,7 +179,7 @@ TEST(Level2Hostile, TheFileObjectIsAskedOnlyWhatItCanTell) {
         Level2Recorder sink;
         const auto r = vswpgconv::ReadLevel2(source, sink);
         EXPECT_EQ(r.end, Level2End::HostError);
-        EXPECT_EQ(r.status, vswpgconv::ReadStatus::HostError);
+        EXPECT_EQ(r.status, vswpgconv::Status::Unreadable);
         EXPECT_NE(r.error.find("could not be read"), std::string::npos) << r.error;
         EXPECT_FALSE(sink.ended);
     }

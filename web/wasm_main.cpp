@@ -101,7 +101,7 @@ WEB_EXPORT("convert_svg") const Reply *ConvertSvg(uint32_t page) {
     vswpgconv::StringSink sink;
     const vswpgconv::ConvertResult result = vswpgconv::Convert(rtns, source, options, sink);
     if (!result.written()) return Answer(kFailed, {}, result.message);
-    return Answer(result.status == vswpgconv::ConvertStatus::Partial ? kPartial : kOk, std::move(sink.text),
+    return Answer(result.status == vswpgconv::Status::Partial ? kPartial : kOk, std::move(sink.text),
                   result.message, result.pages);
 }
 

@@ -192,11 +192,11 @@ enum class Level2End : uint8_t {
     HostError,     // the file could not be opened or read
 };
 
-// Mirrors the level-1 InterpretResult, so that a caller treats both alike: status Ok, Refused,
-// TooLarge (a bound, or the sink) or HostError, one line in error, truncated with its warning.
+// Mirrors the level-1 InterpretResult, so that a caller treats both alike: the one status of the
+// converter (a failed sink gives its own), one line in error, truncated with its warning.
 struct Level2Result {
     Level2End end = Level2End::Ended;
-    ReadStatus status = ReadStatus::Ok;
+    Status status = Status::Ok;
     size_t pages = 1;
     bool truncated = false;  // the file ends before the picture does
     std::string warning;     // truncated: one line saying where

@@ -385,11 +385,11 @@ Level2Result Reader::Run() {
         result_.error = "the file could not be read";
     }
     switch (result_.end) {
-    case Level2End::Ended: result_.status = ReadStatus::Ok; break;
-    case Level2End::Refused: result_.status = ReadStatus::Refused; break;
-    case Level2End::BoundReached:
-    case Level2End::SinkFailed: result_.status = ReadStatus::TooLarge; break;
-    case Level2End::HostError: result_.status = ReadStatus::HostError; break;
+    case Level2End::Ended: result_.status = Status::Ok; break;
+    case Level2End::Refused: result_.status = Status::Refused; break;
+    case Level2End::BoundReached: result_.status = Status::Bound; break;
+    case Level2End::SinkFailed: result_.status = sink_.status(); break;
+    case Level2End::HostError: result_.status = Status::Unreadable; break;
     }
     result_.pages = 1;
     return result_;

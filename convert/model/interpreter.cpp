@@ -64,7 +64,7 @@ public:
     Interpreter(PictureSink &sink, const VwRtns &rtns, vswpghost::FileSource &source, int32_t fileType)
         : sink_(sink), rtns_(rtns), source_(source), fileType_(fileType) {}
 
-    ReadStatus stop() const { return stop_; }
+    Status stop() const { return stop_; }
     const std::string &stopReason() const { return stopReason_; }
     bool begun() const { return begun_; }
     size_t pages() const { return pages_; }
@@ -100,20 +100,20 @@ public:
         }
     }
     void OnRead(int32_t, bool fromBeyondEnd) override;
-    bool WantsStop() override { return stop_ != ReadStatus::Ok; }
+    bool WantsStop() override { return stop_ != Status::Ok; }
 
     // After the read loop: the last page, then the sink's end.
     void Finish();
 
 private:
-    void Stop(ReadStatus status, std::string reason) {
-        if (stop_ != ReadStatus::Ok) return;
+    void Stop(Status status, std::string reason) {
+        if (stop_ != Status::Ok) return;
         stop_ = status;
         stopReason_ = std::move(reason);
     }
     void SinkFailed() {
         std::string why = sink_.error();
-        Stop(ReadStatus::TooLarge, why.empty() ? "the output could not be written" : why);
+        Stop(sink_.status(), why.empty() ? "the output could not be written" : why);
     }
     void AddItem(Item item, std::vector<VobjPoint> points = {}, std::string text = {});
     void EndPoly();
@@ -134,7 +134,7 @@ private:
     const VwRtns &rtns_;
     vswpghost::FileSource &source_;
     int32_t fileType_;
-    ReadStatus stop_ = ReadStatus::Ok;
+    Status stop_ = Status::Ok;
     std::string stopReason_;
     bool begun_ = false;
     bool paletteSent_ = false;
@@ -160,20 +160,20 @@ private:
 };
 
 bool Interpreter::PlaceBitmaps(bool all) {
-    while (nextBitmap_ < bitmaps_.size() && stop_ == ReadStatus::Ok) {
+    while (nextBitmap_ < bitmaps_.size() && stop_ == Status::Ok) {
         const BitmapRecordInfo &info = bitmaps_[nextBitmap_];
         if (!all && (info.page > endRecords_ || (info.page == endRecords_ && info.drawingBefore > objects_))) break;
         ++nextBitmap_;
         if (!PlaceBitmap(info)) return false;
     }
-    return stop_ == ReadStatus::Ok;
+    return stop_ == Status::Ok;
 }
 
 bool Interpreter::PlaceBitmapsOfPage() {
-    while (nextBitmap_ < bitmaps_.size() && stop_ == ReadStatus::Ok && bitmaps_[nextBitmap_].page <= endRecords_) {
+    while (nextBitmap_ < bitmaps_.size() && stop_ == Status::Ok && bitmaps_[nextBitmap_].page <= endRecords_) {
         if (!PlaceBitmap(bitmaps_[nextBitmap_++])) return false;
     }
-    return stop_ == ReadStatus::Ok;
+    return stop_ == Status::Ok;
 }
 
 bool Interpreter::PlaceBitmap(const BitmapRecordInfo &info) {
@@ -181,7 +181,7 @@ bool Interpreter::PlaceBitmap(const BitmapRecordInfo &info) {
     const uint64_t pixels = uint64_t{info.width} * info.height;
     if (pixels == 0) return true;  // an empty bitmap draws nothing
     if (pixels > kMaxPlacedBitmapPixels - bitmapPixels_) {
-        Stop(ReadStatus::TooLarge, "the bitmaps of the picture are too large to convert (more than " +
+        Stop(Status::Bound, "the bitmaps of the picture are too large to convert (more than " +
                                        std::to_string(kMaxPlacedBitmapPixels) + " pixels in all)");
         return false;
     }
@@ -191,7 +191,7 @@ bool Interpreter::PlaceBitmap(const BitmapRecordInfo &info) {
     BitmapCollector decoded(pixels);
     const InterpretResult read = Interpret(rtns_, view, VW_TYPE_WPG_DATA, decoded, vswpghost::kMinReadCallBound);
     // A record the filter does not read as a bitmap, or of a depth not shown, draws nothing.
-    if (read.status != ReadStatus::Ok || !BitmapDepthSupported(decoded.bitmap.header.bitsPerPixel)) return true;
+    if (read.status != Status::Ok || !BitmapDepthSupported(decoded.bitmap.header.bitsPerPixel)) return true;
     PlacedBitmap placed;
     placed.bitmap = std::make_shared<const BitmapPicture>(std::move(decoded.bitmap));
     const bool boxed = info.type == kPlacedBitmapRecordType;
@@ -212,15 +212,15 @@ void Interpreter::OnBitmapHeader(const void *data) {
     bitmap.header = header;
     bitmap.bytesPerLine = static_cast<uint32_t>((uint64_t{header.width} * header.bitsPerPixel + 7) / 8);
     if (!BitmapDepthSupported(header.bitsPerPixel))
-        Stop(ReadStatus::Unsupported, "bitmaps of " + std::to_string(header.bitsPerPixel) +
+        Stop(Status::Unsupported, "bitmaps of " + std::to_string(header.bitsPerPixel) +
                                           " bits per pixel are not converted (1, 2, 4, 8 and 24 are)");
     else if (uint64_t{header.width} * header.height == 0)
-        Stop(ReadStatus::Unsupported, "the bitmap is empty (" + std::to_string(header.width) + " x " +
+        Stop(Status::Unsupported, "the bitmap is empty (" + std::to_string(header.width) + " x " +
                                           std::to_string(header.height) + " pixels)");
 }
 
 void Interpreter::OnSection(int32_t result) {
-    if (result != 0 || stop_ != ReadStatus::Ok || picture_.kind == PictureKind::None) return;
+    if (result != 0 || stop_ != Status::Ok || picture_.kind == PictureKind::None) return;
     if (picture_.kind == PictureKind::Vector) {
         picture_.vector.paletteSent = paletteSent_;
         picture_.vector.palette = palette_;
@@ -239,7 +239,7 @@ void Interpreter::OnSection(int32_t result) {
 }
 
 void Interpreter::OnScanLine(const void *data, size_t bytes) {
-    if (stop_ != ReadStatus::Ok || !begun_ || data == nullptr) return;
+    if (stop_ != Status::Ok || !begun_ || data == nullptr) return;
     const size_t n = picture_.bitmap.bytesPerLine;
     if (bytes < n) return;
     Delivered d;
@@ -289,7 +289,7 @@ void Interpreter::OnDrawAttr(int32_t code, int32_t size, const void *payload) {
 }
 
 void Interpreter::AddItem(Item item, std::vector<VobjPoint> points, std::string text) {
-    if (stop_ != ReadStatus::Ok || !begun_) return;
+    if (stop_ != Status::Ok || !begun_) return;
     Delivered d;
     d.kind = Delivered::ItemKind_;
     item.state = 0;
@@ -303,7 +303,7 @@ void Interpreter::AddItem(Item item, std::vector<VobjPoint> points, std::string 
 }
 
 void Interpreter::OnDrawObject(int32_t code, int32_t size, const void *payload) {
-    if (stop_ != ReadStatus::Ok) return;
+    if (stop_ != Status::Ok) return;
     switch (code) {
     case VOBJ_LINE:
     case VOBJ_RECTANGLE:
@@ -385,7 +385,7 @@ void Interpreter::OnRead(int32_t, bool fromBeyondEnd) {
     EndPoly();
     std::vector<Delivered> delivered = std::exchange(pending_, {});
     // What came from past the end of the data is not the file's: it is not drawn.
-    if (fromBeyondEnd || stop_ != ReadStatus::Ok) return;
+    if (fromBeyondEnd || stop_ != Status::Ok) return;
     for (Delivered &d : delivered) {
         bool ok = true;
         switch (d.kind) {
@@ -416,22 +416,23 @@ void Interpreter::OnRead(int32_t, bool fromBeyondEnd) {
 }
 
 void Interpreter::Finish() {
-    if (!begun_ || stop_ != ReadStatus::Ok) return;
+    if (!begun_ || stop_ != Status::Ok) return;
     if (!PlaceBitmaps(true)) return;
     if (!sink_.End(pages_)) SinkFailed();
 }
 
-ReadStatus StatusOf(vswpghost::ReadEnd end) {
+// How the read loop's end reads as a status: its words (ReadFailure) are the message.
+Status StatusOf(vswpghost::ReadEnd end) {
     switch (end) {
-    case vswpghost::ReadEnd::Ended: return ReadStatus::Ok;
-    case vswpghost::ReadEnd::Refused: return ReadStatus::Refused;
-    case vswpghost::ReadEnd::NoPicture: return ReadStatus::NoPicture;
-    case vswpghost::ReadEnd::GaveUp: return ReadStatus::GaveUp;
-    case vswpghost::ReadEnd::ReadLimit: return ReadStatus::ReadLimit;
-    case vswpghost::ReadEnd::Stopped: return ReadStatus::TooLarge;
-    case vswpghost::ReadEnd::HostError: return ReadStatus::HostError;
+    case vswpghost::ReadEnd::Ended: return Status::Ok;
+    case vswpghost::ReadEnd::Refused: return Status::Refused;
+    case vswpghost::ReadEnd::NoPicture:
+    case vswpghost::ReadEnd::GaveUp: return Status::NoPicture;
+    case vswpghost::ReadEnd::ReadLimit:
+    case vswpghost::ReadEnd::Stopped: return Status::Bound;
+    case vswpghost::ReadEnd::HostError: return Status::Unreadable;
     }
-    return ReadStatus::HostError;
+    return Status::Unreadable;
 }
 
 }  // namespace
@@ -446,7 +447,7 @@ InterpretResult Interpret(const VwRtns &rtns, vswpghost::FileSource &source, int
     result.read = vswpghost::ReadPicture(rtns, source, options, interpreter);
     if (result.read.end == vswpghost::ReadEnd::Ended) interpreter.Finish();
     result.pages = std::max<size_t>(interpreter.pages(), 1);
-    if (interpreter.stop() != ReadStatus::Ok) {
+    if (interpreter.stop() != Status::Ok) {
         result.status = interpreter.stop();
         result.error = interpreter.stopReason();
     } else if (result.read.end != vswpghost::ReadEnd::Ended) {

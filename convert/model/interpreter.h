@@ -20,7 +20,7 @@ namespace vswpgconv {
 struct InterpretResult {
     vswpghost::ReadOutcome read;
     size_t pages = 1;  // pages holding an item, at least 1
-    ReadStatus status = ReadStatus::Ok;
+    Status status = Status::Ok;
     std::string error;  // one line, for a status other than Ok
 };
 

@@ -224,17 +224,6 @@ struct Picture {
     BitmapPicture bitmap;
 };
 
-enum class ReadStatus {
-    Ok,
-    HostError,   // no file object or no Proc
-    Refused,     // VwStreamOpen refused the file; openResult holds why
-    NoPicture,   // VwStreamSection found no drawing record
-    GaveUp,      // the vector frame is empty
-    TooLarge,    // a limit of PictureLimits was reached
-    Unsupported, // a bitmap depth the host cannot show
-    ReadLimit,   // the picture did not end within maxReadCalls read calls
-};
-
 // ---- colours ----
 
 // The colour a colour value names (see the top of this file).

@@ -62,6 +62,8 @@ public:
         if (picture_.kind == PictureKind::Vector && picture_.vector.pages.empty()) picture_.vector.pages.emplace_back();
         return true;
     }
+    // Every failure here is one of the limits.
+    Status status() const override { return Status::Bound; }
     std::string error() const override { return error_; }
 
 private:
@@ -88,8 +90,6 @@ ReadResult ReadPictureModel(const VwRtns &rtns, vswpghost::FileSource &source, i
     result.openResult = read.read.openResult;
     result.error = read.error;
     result.truncated = read.read.truncated;
-    if (result.status == ReadStatus::HostError && read.read.hostError == "cannot open the file")
-        result.error = "cannot open the file";
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/model/picture.h"
+#include "convert/model/status.h"
 #include "host/file_source.h"
 #include "vswpg/vswpg.h"
 
@@ -22,7 +23,7 @@ struct PictureLimits {
 };
 
 struct ReadResult {
-    ReadStatus status = ReadStatus::Ok;
+    Status status = Status::Ok;
     int32_t openResult = 0;
     bool truncated = false;  // the file ends before the picture does
     std::string error;  // one line without a newline, for a status other than Ok

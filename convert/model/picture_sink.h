@@ -10,6 +10,7 @@
 
 #include "convert/model/picture.h"
 #include "convert/model/shape.h"
+#include "convert/model/status.h"
 
 namespace vswpgconv {
 
@@ -47,6 +48,9 @@ public:
     }
     // The picture is over; pages is the count of pages that hold an item.
     virtual bool End(size_t pages) = 0;
+    // Why a call returned false: its status (a failed sink is an output failure unless it knows
+    // better: a bound, a page that does not exist) and one line.
+    virtual Status status() const { return Status::OutputFailed; }
     virtual std::string error() const { return {}; }
 };
 

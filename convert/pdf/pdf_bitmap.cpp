@@ -41,7 +41,7 @@ std::string ColourSpace(const PngHeader &h) {
 bool PdfBitmap::Begin(const BitmapInfo &info) {
     const uint32_t w = Resampler::OutputSize(info.width, info.scale);
     const uint32_t h = Resampler::OutputSize(info.height, info.scale);
-    if (w == 0 || h == 0) return Fail("the scale of a bitmap must be a positive number");
+    if (w == 0 || h == 0) return Fail("the scale of a bitmap must be a positive number", Status::Unsupported);
     pageWidth_ = w * kPointsPerPixel;
     pageHeight_ = h * kPointsPerPixel;
     // The rows go into the PDF as they are; the page's size does the scaling.

@@ -34,7 +34,7 @@ public:
         out_ = out;
         z_ = z_stream{};
         open_ = deflateInit(&z_, level) == Z_OK;
-        if (!open_) out_->Fail("out of memory while starting a PDF stream");
+        if (!open_) out_->Fail("out of memory while starting a PDF stream", Status::OutOfMemory);
         written_ = 0;
         return open_;
     }
@@ -86,6 +86,7 @@ public:
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
     bool End(size_t pages) override;
+    Status status() const override { return error_.empty() ? out_.status() : status_; }
     std::string error() const override { return error_.empty() ? out_.error() : error_; }
 
 private:
@@ -98,8 +99,10 @@ private:
         Put(std::to_string(n) + " 0 obj\n");
     }
     bool Put(const std::string &text) { return out_.Put(text); }
-    bool Fail(std::string why) {
-        if (error_.empty()) error_ = std::move(why);
+    bool Fail(std::string why, Status status = Status::OutputFailed) {
+        if (!error_.empty()) return false;
+        error_ = std::move(why);
+        status_ = status;
         return false;
     }
 
@@ -137,6 +140,7 @@ private:
     uint32_t pagesObject_ = 0, resourcesObject_ = 0, catalogObject_ = 0;
     std::vector<uint32_t> pages_;
     std::string error_;
+    Status status_ = Status::OutputFailed;
 
     size_t openPage_ = 0;  // the picture's page being written, 0 for none
     uint32_t lengthObject_ = 0;
@@ -167,7 +171,8 @@ private:
 
 bool PdfWriter::Begin(const Picture &picture) {
     frame_ = picture;
-    if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
+    if (!(options_.scale > 0) || !std::isfinite(options_.scale))
+        return Fail("the scale must be a positive number", Status::Unsupported);
     const OutputSize px = PixelSize(frame_, options_.scale);
     // Points are 72 an inch, pixels 96.
     width_ = std::max(px.width * 0.75, 1.0);
@@ -177,7 +182,8 @@ bool PdfWriter::Begin(const Picture &picture) {
     pagesObject_ = Reserve();
     resourcesObject_ = Reserve();
     // A bitmap picture is the bitmap writers' (convert/pdf_bitmap.h): this writer draws vector pages.
-    if (picture.kind != PictureKind::Vector) return Fail("the PDF writer draws vector pictures only");
+    if (picture.kind != PictureKind::Vector)
+        return Fail("the PDF writer draws vector pictures only", Status::Unsupported);
     pixels_ = FrameOf(frame_.vector, width_ / 0.75, height_ / 0.75);
     return out_.ok();
 }
@@ -465,7 +471,8 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
 bool PdfWriter::End(size_t pages) {
     if (!out_.ok()) return false;
     std::string xobjects;
-    if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+    if (const std::string missing = MissingPage(options_.page, pages); !missing.empty())
+        return Fail(missing, Status::NoSuchPage);
     if (openPage_ == 0 && pages_.empty()) OpenPage();  // a picture without items: one empty page
     if (!ClosePage()) return false;
 

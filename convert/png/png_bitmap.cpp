@@ -37,8 +37,8 @@ PngBitmap::PngBitmap(OutputSink &out, PngBitmapOptions options) : out_(out), opt
 
 PngBitmap::~PngBitmap() = default;
 
-bool PngBitmap::Fail(std::string reason) {
-    out_.Fail(std::move(reason));
+bool PngBitmap::Fail(std::string reason, Status status) {
+    out_.Fail(std::move(reason), status);
     ended_ = true;
     return false;
 }
@@ -50,16 +50,18 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
     const uint16_t bits = info.bitsPerPixel;
     if (info.width == 0 || info.width > 65535 || info.height == 0 || info.height > 65535) {
         return Fail("a bitmap of " + std::to_string(info.width) + " x " + std::to_string(info.height) +
-                    " pixels cannot be written");
+                    " pixels cannot be written", Status::Unsupported);
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
-        return Fail("a bitmap of " + std::to_string(bits) + " bits a pixel cannot be written");
+        return Fail("a bitmap of " + std::to_string(bits) + " bits a pixel cannot be written", Status::Unsupported);
     }
     if (info.bytesPerLine != (uint64_t{info.width} * bits + 7) / 8) {
-        return Fail("a bitmap line of " + std::to_string(info.bytesPerLine) + " bytes does not fit its width");
+        return Fail("a bitmap line of " + std::to_string(info.bytesPerLine) + " bytes does not fit its width",
+                    Status::Unsupported);
     }
-    if (info.grey && bits != 1) return Fail("a greyscale bitmap must have 1 bit a pixel");
-    if (!std::isfinite(info.scale) || info.scale <= 0) return Fail("the scale of a bitmap must be a positive number");
+    if (info.grey && bits != 1) return Fail("a greyscale bitmap must have 1 bit a pixel", Status::Unsupported);
+    if (!std::isfinite(info.scale) || info.scale <= 0)
+        return Fail("the scale of a bitmap must be a positive number", Status::Unsupported);
 
     if (bits == 24) {
         colourType_ = kPngRgb;
@@ -80,13 +82,14 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
             mode_ = Mode::Replicate;
             factor_ = static_cast<uint32_t>(whole);
             const uint64_t w = uint64_t{info.width} * factor_, h = uint64_t{info.height} * factor_;
-            if (w > kMaxSide || h > kMaxSide) return Fail("the bitmap is too large at this scale for a PNG");
+            if (w > kMaxSide || h > kMaxSide)
+                return Fail("the bitmap is too large at this scale for a PNG", Status::Unsupported);
             outW_ = static_cast<uint32_t>(w);
             outH_ = static_cast<uint32_t>(h);
         } else {
             mode_ = Mode::Resample;
             if (Resampler::OutputSize(info.width, info.scale) == 0 || Resampler::OutputSize(info.height, info.scale) == 0) {
-                return Fail("the bitmap is too large at this scale for a PNG");
+                return Fail("the bitmap is too large at this scale for a PNG", Status::Unsupported);
             }
             outW_ = Resampler::OutputSize(info.width, info.scale);
             outH_ = Resampler::OutputSize(info.height, info.scale);
@@ -95,12 +98,12 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
         }
         if (uint64_t{outW_} * outH_ > options_.maxPixels) {
             return Fail("the bitmap would be " + std::to_string(outW_) + " x " + std::to_string(outH_) +
-                        " pixels, more than the bound of " + std::to_string(options_.maxPixels) + " pixels");
+                        " pixels, more than the bound of " + std::to_string(options_.maxPixels) + " pixels", Status::Bound);
         }
         if (mode_ == Mode::Resample &&
             !resampler_.Start(info.width, info.height, info.scale,
                               [this](const uint8_t *rgb, uint8_t alpha) { return PutRow(rgb, alpha); })) {
-            return Fail("out of memory while scaling the bitmap");
+            return Fail("out of memory while scaling the bitmap", Status::OutOfMemory);
         }
         PngHeader header;
         header.width = outW_;
@@ -114,7 +117,7 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
         spool_ = std::make_unique<Spool>(options_.spoolMemory);
         deflater_ = std::make_unique<ImageDeflater>(rowBytes, SettingsFor(header, options_), *spool_);
     } catch (const std::bad_alloc &) {
-        return Fail("out of memory while starting the PNG of the bitmap");
+        return Fail("out of memory while starting the PNG of the bitmap", Status::OutOfMemory);
     }
     if (!deflater_->ok()) return Fail(deflater_->error());
     return true;
@@ -140,7 +143,7 @@ bool PngBitmap::PutRow(const uint8_t *row, uint8_t alpha) {
         try {
             if (rowAlpha_.empty()) rowAlpha_.assign(outH_, 255);
         } catch (const std::bad_alloc &) {
-            return Fail("out of memory while writing the bitmap");
+            return Fail("out of memory while writing the bitmap", Status::OutOfMemory);
         }
         rowAlpha_[rowsOut_] = alpha;
     }
@@ -260,7 +263,7 @@ bool PngBitmap::Usage(std::array<bool, 256> &used) {
         }, error);
         if (!read && !error.empty()) return Fail(error);
     } catch (const std::bad_alloc &) {
-        return Fail("out of memory while writing the transparent part of the bitmap");
+        return Fail("out of memory while writing the transparent part of the bitmap", Status::OutOfMemory);
     }
     return true;
 }
@@ -359,7 +362,7 @@ bool PngBitmap::Reencode(const std::array<bool, 256> &used) {
         spool_.reset();
         return WritePng(to, spool, out_) && out_.ok();
     } catch (const std::bad_alloc &) {
-        return Fail("out of memory while writing the transparent part of the bitmap");
+        return Fail("out of memory while writing the transparent part of the bitmap", Status::OutOfMemory);
     }
 }
 

@@ -67,7 +67,7 @@ protected:
     virtual bool Deliver(const PngHeader &natural, Spool &imageData);
     const std::vector<uint8_t> &rowAlpha() const { return rowAlpha_; }
     OutputSink &out() { return out_; }
-    bool Fail(std::string reason);
+    bool Fail(std::string reason, Status status = Status::OutputFailed);
 
 private:
     enum class Mode { Replicate, Resample };

@@ -69,7 +69,7 @@ bool WritePng(const PngHeader &header, Spool &imageData, OutputSink &out) {
     }
     std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) {
-        out.Fail("out of memory while starting the PNG");
+        out.Fail("out of memory while starting the PNG", Status::OutOfMemory);
         return false;
     }
     spng_ihdr ihdr{};

@@ -288,6 +288,10 @@ std::string Failure(cairo_status_t status, const char *doing) {
     return std::string("failed while ") + doing + ": " + cairo_status_to_string(status);
 }
 
+Status StatusOf(cairo_status_t status) {
+    return status == CAIRO_STATUS_NO_MEMORY ? Status::OutOfMemory : Status::OutputFailed;
+}
+
 // Whether bytes more of address space can be had now. Some of Cairo's paths do not survive a
 // failed allocation, so the room they need is asked for first, and given back at once.
 bool Headroom(uint64_t bytes) {
@@ -305,13 +309,6 @@ bool Headroom(uint64_t bytes) {
 // its pools and caches, and some bytes per edge.
 constexpr uint64_t kDrawingRoom = uint64_t{32} << 20;
 constexpr uint64_t kRoomPerEdge = 64;
-
-bool Drawn(cairo_t *cr, std::string &error) {
-    const cairo_status_t status = cairo_status(cr);
-    if (status == CAIRO_STATUS_SUCCESS) return true;
-    error = Failure(status, "drawing the picture");
-    return false;
-}
 
 }  // namespace
 
@@ -402,11 +399,13 @@ public:
     bool Begin(const Picture &picture) override {
         frame_ = picture;
         // A bitmap picture's PNG is the bitmap writers' (convert/png_bitmap.h).
-        if (picture.kind != PictureKind::Vector) return Fail("the PNG drawing takes vector pictures only");
-        if (!(options_.scale > 0) || !std::isfinite(options_.scale)) return Fail("the scale must be a positive number");
+        if (picture.kind != PictureKind::Vector)
+            return Fail("the PNG drawing takes vector pictures only", Status::Unsupported);
+        if (!(options_.scale > 0) || !std::isfinite(options_.scale))
+            return Fail("the scale must be a positive number", Status::Unsupported);
         std::string error;
         size_ = PngSize(frame_, options_.scale);
-        if (!RasterFits(size_, options_, error)) return Fail(error);
+        if (!RasterFits(size_, options_, error)) return Fail(error, Status::Bound);
         work_ = BackgroundWork(size_);
         bound_ = PngWorkBound(options_, size_);
         const VectorPicture &v = frame_.vector;
@@ -419,7 +418,7 @@ public:
             band->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size_.width),
                                                            static_cast<int>(band->rows)));
             if (cairo_surface_status(band->surface.get()) != CAIRO_STATUS_SUCCESS)
-                return Fail("out of memory while allocating the PNG raster");
+                return Fail("out of memory while allocating the PNG raster", Status::OutOfMemory);
             cairo_surface_set_device_offset(band->surface.get(), 0, -static_cast<double>(band->top));
             band->cr.reset(cairo_create(band->surface.get()));
             band->window = v;
@@ -447,9 +446,10 @@ public:
     bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
         work_ += ItemWork(window, item, size_);
-        if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+        if (work_ > bound_) return Fail(TooComplex(work_, bound_), Status::Bound);
         const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
-        if (!Headroom(kDrawingRoom + kRoomPerEdge * edges)) return Fail("out of memory while drawing the picture");
+        if (!Headroom(kDrawingRoom + kRoomPerEdge * edges))
+            return Fail("out of memory while drawing the picture", Status::OutOfMemory);
         auto piece = std::make_shared<Piece>();
         piece->attributes = window.states[item.state];
         piece->points = window.points;
@@ -463,7 +463,7 @@ public:
     bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
         work_ += BitmapWork(*bitmap.bitmap, size_);
-        if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+        if (work_ > bound_) return Fail(TooComplex(work_, bound_), Status::Bound);
         auto piece = std::make_shared<Piece>();
         piece->bitmap = std::make_shared<const PlacedBitmap>(bitmap);
         Share(std::move(piece));
@@ -471,12 +471,14 @@ public:
     }
 
     bool End(size_t pages) override {
-        std::string error;
-        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty())
+            return Fail(missing, Status::NoSuchPage);
         Stop();
         for (auto &band : bands_) {
             band->painter->EndPage();
-            if (!Drawn(band->cr.get(), error)) return Fail(error);
+            // Cairo stops drawing at its first failure and keeps it.
+            const cairo_status_t drawn = cairo_status(band->cr.get());
+            if (drawn != CAIRO_STATUS_SUCCESS) return Fail(Failure(drawn, "drawing the picture"), StatusOf(drawn));
             cairo_surface_flush(band->surface.get());
         }
         // The raster's rows, as the PNG encoder takes them: 8-bit RGB, opaque.
@@ -509,12 +511,15 @@ public:
         return encoder.End();
     }
 
+    Status status() const override { return status_; }
     std::string error() const override { return error_; }
 
 private:
     size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
-    bool Fail(std::string why) {
-        if (error_.empty()) error_ = std::move(why);
+    bool Fail(std::string why, Status status = Status::OutputFailed) {
+        if (!error_.empty()) return false;
+        error_ = std::move(why);
+        status_ = status;
         return false;
     }
     void Share(std::shared_ptr<const Piece> piece) {
@@ -540,6 +545,7 @@ private:
     double work_ = 0, bound_ = 0;
     std::vector<std::unique_ptr<Band>> bands_;
     std::string error_;
+    Status status_ = Status::OutputFailed;
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ inline void Encode(const uint8_t in[3], char out[4]) {
 
 bool Base64Sink::Send(const char *text, size_t n) {
     if (target_.Write(text, n)) return true;
-    Fail(target_.error());
+    Fail(target_.error(), target_.status());
     return false;
 }
 
@@ -62,7 +62,7 @@ bool Base64Sink::DoWrite(const void *data, size_t n) {
 
 bool Base64Sink::DoFlush() {
     if (target_.Flush()) return true;
-    Fail(target_.error());
+    Fail(target_.error(), target_.status());
     return false;
 }
 

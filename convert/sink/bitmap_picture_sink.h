@@ -29,10 +29,12 @@ public:
     bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
     bool Line(uint32_t row, const uint8_t *bytes) override;
     bool End(size_t pages) override;
+    bool Shape(const VectorPicture &frame, const vswpgconv::Shape &shape, size_t page) override;
+    Status status() const override;
     std::string error() const override;
 
 private:
-    bool Fail(std::string why);
+    bool Fail(std::string why, Status status);
 
     std::unique_ptr<BitmapSink> bitmap_;
     std::unique_ptr<PictureSink> other_;
@@ -41,6 +43,7 @@ private:
     OutputSink &out_;
     bool isBitmap_ = false;
     std::string error_;
+    Status status_ = Status::Ok;
 };
 
 }  // namespace vswpgconv

@@ -18,7 +18,7 @@ constexpr size_t kFdBuffer = 1 << 16;
 bool OutputSink::Write(const void *data, size_t n) {
     if (!ok()) return false;
     if (n > limit_ - written_) {
-        Fail(limitReason_);
+        Fail(limitReason_, Status::Bound);
         return false;
     }
     if (n == 0) return true;
@@ -34,8 +34,10 @@ void OutputSink::SetLimit(uint64_t bytes, std::string reason) {
     limitReason_ = std::move(reason);
 }
 
-void OutputSink::Fail(std::string reason) {
-    if (error_.empty()) error_ = reason.empty() ? std::string("cannot write the output") : std::move(reason);
+void OutputSink::Fail(std::string reason, Status status) {
+    if (!error_.empty()) return;
+    error_ = reason.empty() ? std::string("cannot write the output") : std::move(reason);
+    status_ = status;
 }
 
 bool StringSink::DoWrite(const void *data, size_t n) {

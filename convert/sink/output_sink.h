@@ -2,7 +2,8 @@
 // file, standard output, a pipe to a worker or a string in a test are all the same to a writer.
 // A sink keeps the first failure in the system's words and fails every later write, so a writer
 // may go on writing and look once at the end. A sink may carry a bound on the bytes it takes: the
-// output bound of the converter, which the user can raise.
+// output bound of the converter, which the user can raise. A failure is an output failure unless
+// whoever fails the sink says otherwise (the bound is a bound).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+
+#include "convert/model/status.h"
 
 namespace vswpgconv {
 
@@ -29,12 +32,13 @@ public:
 
     bool ok() const { return error_.empty(); }
     const std::string &error() const { return error_; }
+    Status status() const { return status_; }
     uint64_t written() const { return written_; }
 
-    // At most bytes in all; a write beyond fails with reason.
+    // At most bytes in all; a write beyond fails with reason, as a bound.
     void SetLimit(uint64_t bytes, std::string reason);
-    // Fails the sink from outside (a writer that gave up); the first reason stays.
-    void Fail(std::string reason);
+    // Fails the sink from outside (a writer that gave up); the first reason and status stay.
+    void Fail(std::string reason, Status status = Status::OutputFailed);
 
 protected:
     // Both set the reason through Fail when they return false.
@@ -43,6 +47,7 @@ protected:
 
 private:
     std::string error_;
+    Status status_ = Status::Ok;
     uint64_t written_ = 0;
     uint64_t limit_ = UINT64_MAX;
     std::string limitReason_;

@@ -33,7 +33,7 @@ bool SvgBitmap::Begin(const BitmapInfo &info) {
              "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
              "xlink:href=\"data:image/png;base64,");
     if (!png_.Begin(pixels)) {
-        out_.Fail(base64_.error());
+        out_.Fail(base64_.error(), base64_.status());
         return false;
     }
     return out_.ok();
@@ -41,13 +41,13 @@ bool SvgBitmap::Begin(const BitmapInfo &info) {
 
 bool SvgBitmap::Line(uint32_t row, const uint8_t *bytes) {
     if (png_.Line(row, bytes)) return true;
-    out_.Fail(base64_.error());
+    out_.Fail(base64_.error(), base64_.status());
     return false;
 }
 
 bool SvgBitmap::End() {
     if (!png_.End() || !base64_.Finish()) {
-        out_.Fail(base64_.error());
+        out_.Fail(base64_.error(), base64_.status());
         return false;
     }
     return out_.Put("\"/>\n</svg>\n");

@@ -567,15 +567,18 @@ public:
     }
     bool End(size_t pages) override {
         if (frame_.kind == PictureKind::Bitmap) {
-            if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty()) return Fail(missing);
+            if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty())
+                return Fail(missing, Status::NoSuchPage);
             if (std::string error = BitmapDocument(frame_.bitmap, options_.scale, out_, encode_); !error.empty())
                 return Fail(error);
             return Good();
         }
-        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty()) return Fail(missing);
+        if (const std::string missing = MissingPage(options_.page, pages); !missing.empty())
+            return Fail(missing, Status::NoSuchPage);
         writer_->End();
         return Good();
     }
+    Status status() const override { return status_; }
     std::string error() const override { return error_; }
 
 private:
@@ -584,8 +587,10 @@ private:
         if (out_) return true;
         return Fail("cannot write the SVG output");
     }
-    bool Fail(std::string why) {
-        if (error_.empty()) error_ = std::move(why);
+    bool Fail(std::string why, Status status = Status::OutputFailed) {
+        if (!error_.empty()) return false;
+        error_ = std::move(why);
+        status_ = status;
         return false;
     }
 
@@ -595,6 +600,7 @@ private:
     EncodePng encode_;
     std::unique_ptr<VectorWriter> writer_;
     std::string error_;
+    Status status_ = Status::OutputFailed;
 };
 
 }  // namespace

@@ -2,22 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/sink/output_sink.h"
 #include "host/file_source.h"
 #include "reader/palette.h"
 
 namespace wpgtest {
 
-Converted ConvertBytes(const Bytes &file, const vswpgconv::ConvertOptions &options) {
+vswpgconv::ConvertResult ConvertInto(const Bytes &file, const vswpgconv::ConvertOptions &options,
+                                     vswpgconv::OutputSink &sink) {
     VwRtns rtns{};
     VwGetRtns(&rtns, VW_LEVEL_DO_SPECIAL);
     vswpg::ResetPalette();
     vswpghost::MemorySource source(file);
+    const vswpgconv::ConvertResult result = vswpgconv::Convert(rtns, source, options, sink);
+    vswpg::ResetPalette();
+    return result;
+}
+
+Converted ConvertBytes(const Bytes &file, const vswpgconv::ConvertOptions &options) {
     vswpgconv::StringSink sink;
     Converted c;
-    c.result = vswpgconv::Convert(rtns, source, options, sink);
+    c.result = ConvertInto(file, options, sink);
     c.out = std::move(sink.text);
-    vswpg::ResetPalette();
     return c;
 }
 

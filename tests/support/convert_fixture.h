@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/convert.h"
+#include "convert/sink/output_sink.h"
 #include "wpg_builder.h"
 
 namespace wpgtest {
@@ -17,6 +18,8 @@ struct Converted {
 };
 
 Converted ConvertBytes(const Bytes &file, const vswpgconv::ConvertOptions &options);
+vswpgconv::ConvertResult ConvertInto(const Bytes &file, const vswpgconv::ConvertOptions &options,
+                                     vswpgconv::OutputSink &sink);
 Converted ConvertBytes(const Bytes &file, vswpgconv::Format format, size_t page = 0, double scale = 1);
 
 // The output of a conversion that must be written, with or without a warning (a test failure

@@ -28,7 +28,7 @@ vswpgconv::ReadResult ReadPictureBytes(const Bytes &file, vswpgconv::Picture &pi
 vswpgconv::Picture PictureOf(const Bytes &file) {
     vswpgconv::Picture picture;
     const vswpgconv::ReadResult result = ReadPictureBytes(file, picture);
-    EXPECT_EQ(result.status, vswpgconv::ReadStatus::Ok) << result.error;
+    EXPECT_EQ(result.status, vswpgconv::Status::Ok) << result.error;
     return picture;
 }
 

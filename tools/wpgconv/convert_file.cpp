@@ -32,12 +32,12 @@ FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std
     outcome.outputBytes = result.outputBytes;
     if (!result.written()) {
         output.Discard();
-        if (result.status == vswpgconv::ConvertStatus::OutputFailed)
+        if (result.status == vswpgconv::Status::OutputFailed)
             return fail(FileStatus::Failed, outPath, "cannot write the file: " + result.message);
-        return fail(FileStatus::Failed, result.aboutOutput ? outPath : inPath, result.message);
+        return fail(FileStatus::Failed, vswpgconv::AboutOutput(result.status) ? outPath : inPath, result.message);
     }
     if (!output.Commit(reason)) return fail(FileStatus::Failed, outPath, "cannot write the file: " + reason);
-    outcome.status = result.status == vswpgconv::ConvertStatus::Partial ? FileStatus::Partial : FileStatus::Ok;
+    outcome.status = result.status == vswpgconv::Status::Partial ? FileStatus::Partial : FileStatus::Ok;
     outcome.subject = inPath;
     outcome.message = result.message;
     return outcome;
