@@ -70,7 +70,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
                                                  " output is not available: this build has no Cairo (only SVG is)");
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
-                                                 " bytes (raise --max-output)");
+                                                 " bytes" + RaiseHint(LimitId::OutputBytes));
         SinkStreamBuf buf(out);
         std::ostream stream(&buf);
         RenderOptions render;
