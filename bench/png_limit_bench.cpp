@@ -116,7 +116,7 @@ struct Result {
     uint64_t bytes = 0;
 };
 
-Result Limit(const Bitmap &b, int level) {
+Result ZlibLimit(const Bitmap &b, int level) {
     const auto start = Clock::now();
     z_stream z{};
     deflateInit(&z, level);
@@ -226,7 +226,7 @@ int main(int argc, char **argv) {
         std::printf("%s (%zu bytes of lines)\n", b.name, b.pixels.size());
         if (levels) {
             for (int level = 0; level <= 9; ++level) {
-                const Result limit = Limit(b, level);
+                const Result limit = ZlibLimit(b, level);
                 const Result ours = Ours(b, level, threads);
                 std::printf("  level %d: limit %7.3f s %10llu bytes   PNG %7.3f s %10llu bytes\n", level,
                             limit.seconds, static_cast<unsigned long long>(limit.bytes), ours.seconds,
@@ -234,7 +234,7 @@ int main(int argc, char **argv) {
             }
             return 0;
         }
-        const Result limit = Limit(b, kDefaultPngCompression);
+        const Result limit = ZlibLimit(b, kDefaultPngCompression);
         Print("limit (zlib, one thread)", limit, nullptr);
         const long before = CurrentKiB();
         const long peakBefore = PeakKiB();

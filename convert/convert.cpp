@@ -74,7 +74,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         if (const std::string why = UnknownLevel(level); !why.empty()) return Fail(Status::Refused, why);
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
-                                                 " bytes (raise --max-output)");
+                                                 " bytes" + RaiseHint(LimitId::OutputBytes));
         SinkStreamBuf buf(out);
         std::ostream stream(&buf);
         RenderOptions render;

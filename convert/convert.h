@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "convert/model/limits.h"
 #include "convert/model/status.h"
 #include "convert/sink/output_sink.h"
 #include "host/file_source.h"
@@ -21,10 +22,6 @@ enum class Format { Svg, Png, Pdf };
 // "svg", "png", "pdf".
 const char *FormatName(Format format);
 
-// Default bounds of the output: what an honest picture stays far below and a hostile one reaches.
-constexpr uint64_t kDefaultMaxOutputBytes = uint64_t{4} << 30;  // SVG and PDF
-constexpr uint64_t kDefaultMaxPixels = 100000000;                // a PNG raster, width x height
-
 struct ConvertOptions {
     Format format = Format::Svg;
     // Output pixels: a vector picture at 96 an inch times scale, a bitmap at scale pixels a pixel.
@@ -35,8 +32,9 @@ struct ConvertOptions {
     std::optional<int32_t> fileType;
     // PNG compression level 0-9; -1: the converter's default.
     int compression = -1;
-    uint64_t maxOutputBytes = kDefaultMaxOutputBytes;
-    uint64_t maxPixels = kDefaultMaxPixels;
+    // The bounds the user can raise (convert/model/limits.h).
+    uint64_t maxOutputBytes = kMaxOutputBytes;
+    uint64_t maxPixels = kMaxPixels;
     // A picture whose data ends before the picture does is refused instead of written in part.
     bool strict = false;
     // Threads a PNG may draw and compress in; 0: as many as the machine has. A batch of as many

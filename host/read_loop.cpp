@@ -209,13 +209,13 @@ private:
     LoopState *previous_;
 };
 
+}  // namespace
+
 std::string WithThousands(uint64_t value) {
     std::string digits = std::to_string(value);
     for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
     return digits;
 }
-
-}  // namespace
 
 uint64_t ReadCallBound(uint64_t fileBytes) { return std::max(kMinReadCallBound, fileBytes); }
 

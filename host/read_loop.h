@@ -101,6 +101,9 @@ std::string ReadFailure(const ReadOutcome &outcome);
 // The warning for a truncated picture: "the file ends before the picture does: 812 of 2000 lines".
 std::string TruncationWarning(const ReadOutcome &outcome);
 
+// A count as the messages write it, with commas between the thousands: 1,000,000.
+std::string WithThousands(uint64_t value);
+
 // The words for a negative result of VwStreamOpen.
 std::string OpenRefusal(int32_t result, int32_t fileType);
 

@@ -29,9 +29,6 @@ struct Delivered {
     std::vector<uint8_t> line;
 };
 
-// The pixels of all the bitmaps a vector picture holds, together: the bound of one bitmap section.
-constexpr uint64_t kMaxPlacedBitmapPixels = 100000000;
-
 // The bitmap a bitmap record of a vector picture holds, decoded through a stream of its own: its
 // header, palette and lines. A record the filter reads as anything else, or as a bitmap larger
 // than the record's fields said, stops the reading.

@@ -72,6 +72,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/model/limits.h"
 #include "vswpg/vswpg.h"
 
 namespace vswpgconv {
@@ -326,7 +327,7 @@ OutputSize PixelSize(const Picture &picture, double scale);
 struct RenderOptions {
     double scale = 1.0;
     size_t page = 0;
-    uint64_t maxPixels = 100000000;  // of a PNG raster (--max-pixels)
+    uint64_t maxPixels = kMaxPixels;  // of a PNG raster (--max-pixels)
     uint64_t inputBytes = 0;         // of the file: the PNG work bound grows with it
     unsigned threads = 0;            // a PNG's drawing threads; 0: as many as the machine has
 };

@@ -18,8 +18,8 @@ struct PictureLimits {
     uint64_t maxItems = 1000000;
     uint64_t maxPoints = 4000000;
     uint64_t maxTextBytes = 16u << 20;
-    uint64_t maxBitmapPixels = 100000000;  // width x height of a bitmap section
-    uint64_t maxReadCalls = 1000000;
+    uint64_t maxBitmapPixels = kMaxPixels;  // width x height of a bitmap section
+    uint64_t maxReadCalls = kMaxReadCalls;
 };
 
 struct ReadResult {

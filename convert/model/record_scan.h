@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "convert/model/limits.h"
 #include "host/file_source.h"
 
 namespace vswpgconv {
@@ -74,8 +75,8 @@ enum class ScanEnd {
 // A hostile file is bounded by these: each record costs at most one read of a 4096-byte block,
 // and the list holds at most maxBitmaps entries.
 struct RecordScanLimits {
-    uint64_t maxRecords = 16000000;
-    uint32_t maxBitmaps = 100000;
+    uint64_t maxRecords = kMaxScannedRecords;
+    uint32_t maxBitmaps = kMaxBitmapRecords;
 };
 
 struct RecordScan {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "convert/sink/bitmap_sink.h"
-#include "convert/convert.h"
+#include "convert/model/limits.h"
 #include "convert/png/image_deflater.h"
 #include "convert/sink/output_sink.h"
 #include "convert/png/png_file.h"
@@ -42,7 +42,7 @@ constexpr int kDefaultPngCompression = 4;
 struct PngBitmapOptions {
     int compression = -1;  // 0-9; -1: kDefaultPngCompression
     // Bound on the output raster, width x height after scaling (--max-pixels).
-    uint64_t maxPixels = kDefaultMaxPixels;
+    uint64_t maxPixels = kMaxPixels;
     unsigned threads = 0;  // compressing threads; 0: the machine's, see ImageDeflater
     size_t spoolMemory = Spool::kDefaultMemory;
 };

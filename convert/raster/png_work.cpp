@@ -42,7 +42,7 @@ bool RasterFits(const RasterSize &size, const RenderOptions &options, std::strin
         error = "the PNG would be " + std::to_string(size.width) + " x " + std::to_string(size.height) +
                 " pixels, above the limit of " + std::to_string(kMaxRasterSide) + " pixels a side and " +
                 std::to_string(options.maxPixels) +
-                " pixels in all (choose a smaller --scale or --dpi, or raise --max-pixels)";
+                " pixels in all (choose a smaller --scale or --dpi, or raise " + LimitOf(LimitId::Pixels).option + ")";
         return false;
     }
     return true;

@@ -7,14 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/model/limits.h"
 #include "convert/model/picture.h"
 
 namespace vswpgconv {
-
-// Bounds of a PNG raster: Cairo's widest image side, and the pixels the converter rasterises at
-// most (the size of the bitmap sections it accepts, too).
-constexpr uint32_t kMaxRasterSide = 32767;
-constexpr uint64_t kMaxRasterPixels = 100000000;
 
 // Segments stroked at once into a raster: the rasteriser's work grows with the square of the
 // crossings within one stroke, so a long outline is stroked in pieces of this many.
@@ -37,13 +33,9 @@ double BackgroundWork(const RasterSize &size);
 double ItemWork(const VectorPicture &window, const Item &item, const RasterSize &size);
 double BitmapWork(const BitmapPicture &bitmap, const RasterSize &size);
 
-// The bound of that estimate grows with what the user gives and asks for: three seconds of drawing,
-// and a microsecond more for each byte of the file and 50 ns for each pixel of the PNG. An honest
-// picture stays below it however big; a hostile one of many large items, dashes or crossing edges
-// meets it within seconds.
-constexpr double kMaxPngWork = 3e9;
-constexpr double kPngWorkPerInputByte = 1000;
-constexpr double kPngWorkPerPixel = 50;
+// The bound of that estimate grows with what the user gives and asks for (kMaxPngWork and the
+// work per input byte and per pixel, convert/model/limits.h). An honest picture stays below it
+// however big; a hostile one of many large items, dashes or crossing edges meets it within seconds.
 double PngWorkBound(const RenderOptions &options, const RasterSize &size);
 
 // The one line of a drawing above its bound.

@@ -399,9 +399,9 @@ std::string WriteImage(std::ostream &out, const EncodePng &encode, const BitmapP
     return {};
 }
 
-// Beyond this many pixels a resampled image would outgrow what it shows: the bitmap is embedded as
-// it is and scaled by the renderer instead.
-constexpr uint64_t kMaxResampledPixels = 100000000;
+// Beyond as many pixels as a PNG may have, a resampled image would outgrow what it shows: the bitmap
+// is embedded as it is and scaled by the renderer instead.
+constexpr uint64_t kMaxResampledPixels = kMaxPixels;
 
 std::string WriteScaledImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, double x, double y,
                              double width, double height) {

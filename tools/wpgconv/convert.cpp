@@ -16,7 +16,8 @@ namespace wpgconv {
 
 namespace {
 
-const char kHelp[] =
+// The help, in three parts around the numbers of the converter's table of limits.
+const char kHelpHead[] =
     "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
     "                                [--type N] [--strict] [--max-output B] [--max-pixels N]\n"
     "                                [--compression N]\n"
@@ -43,8 +44,12 @@ const char kHelp[] =
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
     "  --strict    refuse a picture whose file ends before the picture does (by default it is\n"
     "              written with what the file holds, and a warning)\n"
-    "  --max-output BYTES  the largest SVG or PDF written (default 4294967296)\n"
-    "  --max-pixels N      the largest PNG raster, width x height (default 100000000)\n"
+    "  --max-output BYTES  the largest SVG or PDF written (default ";
+const char kHelpPixels[] =
+    ")\n"
+    "  --max-pixels N      the largest PNG raster, width x height (default ";
+const char kHelpTail[] =
+    ")\n"
     "  --compression N     PNG compression level, 0 (none) to 9 (smallest); the default, 4, is\n"
     "              fast and near the smallest\n"
     "  -h, --help  show this help\n"
@@ -56,18 +61,27 @@ const char kHelp[] =
     "PNG and PDF are refused.\n"
 #endif
     "\n"
-    "Bounds: pictures of any number of items and points are converted, drawn as they are read;\n"
-    "the output is bounded (--max-output, --max-pixels), reading ends after a million read calls\n"
-    "or one per byte of FILE, whichever is more, and a PNG's drawing is estimated before each\n"
-    "item and stops above three seconds of work plus a microsecond per byte of FILE and 50 ns\n"
-    "per pixel (SVG and PDF keep such a picture as vectors). A PNG of a vector picture is at\n"
-    "most 32767 pixels a side.\n"
+    "Pictures of any number of items and points are converted, drawn as they are read. What a\n"
+    "hostile file could make grow is bounded; a conversion that meets a bound stops with one line\n"
+    "and exit status 1.\n"
+    "\n"
+    "Bounds:\n";
+const char kHelpExit[] =
     "\n"
     "Exit status 0 on success (also for a picture cut short, with a warning); 1 when the file cannot\n"
     "be read as a picture or the output cannot be written (one line on standard error says why; OUT\n"
     "is then not left behind); 2 for a usage error or OUT naming FILE.\n";
 
 using vswpgconv::Format;
+
+const std::string &Help() {
+    static const std::string help = [] {
+        const auto number = [](uint64_t value) { return std::to_string(value); };
+        return kHelpHead + number(vswpgconv::kMaxOutputBytes) + kHelpPixels + number(vswpgconv::kMaxPixels) +
+               kHelpTail + vswpgconv::LimitLines(96) + kHelpExit;
+    }();
+    return help;
+}
 
 bool FormatFromPath(const std::string &path, Format &format) {
     const size_t dot = path.rfind('.');
@@ -85,7 +99,7 @@ int Run(const std::vector<std::string> &args) {
     if (!ParseArgs(args, specs, parsed, error))
         return UsageError("convert", error);
     if (parsed.help) {
-        std::fputs(kHelp, stdout);
+        std::fputs(Help().c_str(), stdout);
         return kExitOk;
     }
     if (parsed.positional.size() != 2)
@@ -136,6 +150,6 @@ int Run(const std::vector<std::string> &args) {
 
 }  // namespace
 
-const Command kConvertCommand = {"convert", "write the picture as an SVG, PNG or PDF file", kHelp, &Run};
+const Command kConvertCommand = {"convert", "write the picture as an SVG, PNG or PDF file", Help().c_str(), &Run};
 
 }  // namespace wpgconv

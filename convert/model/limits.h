@@ -1,0 +1,81 @@
+// Every bound a conversion keeps, in one table: what it bounds, its default, why it is there, and
+// the option that raises it. Most have no option: they bound what a hostile file can make grow
+// (a few bytes asking for millions of read calls, records or pixels), which an honest picture stays
+// far below however large it is. The code takes its bounds from here, and so do the messages,
+// `wpgconv convert --help` (and the manual page made from it) and the table of docs/conversion.md,
+// which a test holds to this one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/read_loop.h"
+
+namespace vswpgconv {
+
+// The bytes of an SVG or PDF (--max-output).
+constexpr uint64_t kMaxOutputBytes = uint64_t{4} << 30;
+// The pixels of a PNG, width x height, and of the rows of a bitmap picture's PDF (--max-pixels).
+constexpr uint64_t kMaxPixels = 100000000;
+// A side of the PNG of a vector picture: the widest image Cairo draws.
+constexpr uint32_t kMaxRasterSide = 32767;
+// The estimated drawing of the PNG of a vector picture, in nanoseconds: a base, and more for each
+// byte of the file and each pixel of the PNG (convert/raster/png_work.h).
+constexpr double kMaxPngWork = 3e9;
+constexpr double kPngWorkPerInputByte = 1000;
+constexpr double kPngWorkPerPixel = 50;
+// The read calls of one picture, or one for each byte of the file when that is more.
+constexpr uint64_t kMaxReadCalls = vswpghost::kMinReadCallBound;
+// The pixels of the bitmaps a vector picture holds, together.
+constexpr uint64_t kMaxPlacedBitmapPixels = 100000000;
+// The records walked to find the bitmaps of a vector picture, and the bitmap records kept.
+constexpr uint64_t kMaxScannedRecords = 16000000;
+constexpr uint32_t kMaxBitmapRecords = 100000;
+
+enum class LimitId : uint8_t {
+    OutputBytes,
+    Pixels,
+    RasterSide,
+    PngWork,
+    ReadCalls,
+    PlacedBitmapPixels,
+    ScannedRecords,
+    BitmapRecords,
+};
+
+struct Limit {
+    LimitId id;
+    const char *name;    // a word or two for it
+    const char *option;  // the option that raises it; nullptr when none does
+    const char *reason;  // why it is there
+};
+
+inline constexpr Limit kLimits[] = {
+    {LimitId::OutputBytes, "output", "--max-output", "a few hundred bytes of a file can ask for gigabytes of drawing"},
+    {LimitId::Pixels, "pixels", "--max-pixels", "the memory and the time of a raster grow with its pixels"},
+    {LimitId::RasterSide, "PNG side", nullptr, "the widest image Cairo draws"},
+    {LimitId::PngWork, "PNG drawing", nullptr,
+     "many items over the whole picture, or fills of many crossing edges, would take minutes to draw; SVG and "
+     "PDF keep such a picture as vectors"},
+    {LimitId::ReadCalls, "read calls", nullptr,
+     "every read call that does not end an honest picture delivers a record or a scan line"},
+    {LimitId::PlacedBitmapPixels, "bitmap pixels", nullptr, "as many as one bitmap picture may have"},
+    {LimitId::ScannedRecords, "records", nullptr, "each record costs a read of at most one 4096-byte block"},
+    {LimitId::BitmapRecords, "bitmap records", nullptr, "their list is kept while the picture is read"},
+};
+
+const Limit &LimitOf(LimitId id);
+
+// What the limit bounds and its default, its numbers from the constants above: "4,294,967,296
+// bytes of an SVG or PDF".
+std::string LimitText(LimitId id);
+
+// What a message adds after a bound it met: " (raise --max-output)"; empty when no option raises it.
+std::string RaiseHint(LimitId id);
+
+// Every limit for a help text, under a heading: "  NAME  TEXT; OPTION raises it", in lines of at
+// most width columns.
+std::string LimitLines(size_t width);
+
+}  // namespace vswpgconv
