@@ -276,6 +276,10 @@ bool BitmapDepthSupported(uint16_t bitsPerPixel);
 // that row never arrived (the row is then left untouched).
 bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb);
 
+// The colour of column x of stored line `line` (0 the first line the record stores), as BitmapRow
+// gives it; false when that line never arrived or x lies beyond the width.
+bool BitmapPixel(const BitmapPicture &picture, uint32_t x, uint32_t line, Rgb &color);
+
 // A point of an outline, in WPG units (y up).
 struct PathPoint {
     double x = 0, y = 0;
