@@ -48,6 +48,10 @@ bool BitmapPictureSink::Bitmap(const vswpghost::VectorPicture &frame, const vswp
     return isBitmap_ || !other_ || other_->Bitmap(frame, bitmap, page);
 }
 
+bool BitmapPictureSink::Shape(const vswpghost::VectorPicture &frame, const vswpghost::Shape &shape, size_t page) {
+    return isBitmap_ || !other_ || other_->Shape(frame, shape, page);
+}
+
 bool BitmapPictureSink::Item(const vswpghost::VectorPicture &window, const vswpghost::Item &item, size_t page) {
     return isBitmap_ || !other_ || other_->Item(window, item, page);
 }

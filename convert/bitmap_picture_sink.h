@@ -30,6 +30,7 @@ public:
     // The bitmaps of a vector picture go to the writer of the vector picture.
     bool TakesBitmaps() const override { return other_ && other_->TakesBitmaps(); }
     bool Bitmap(const vswpghost::VectorPicture &frame, const vswpghost::PlacedBitmap &bitmap, size_t page) override;
+    bool Shape(const vswpghost::VectorPicture &frame, const vswpghost::Shape &shape, size_t page) override;
     bool Line(uint32_t row, const uint8_t *bytes) override;
     bool End(size_t pages) override;
     std::string error() const override;

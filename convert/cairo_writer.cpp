@@ -1,6 +1,8 @@
 #include "convert/cairo_writer.h"
 
+#include "convert/cairo_shape.h"
 #include "convert/pixel_space.h"
+#include "convert/raster_costs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,19 +32,6 @@
 #endif
 
 namespace vswpghost {
-
-namespace {
-
-// Segments stroked at once into a raster.
-constexpr size_t kStrokePiece = 256;
-
-// Costs measured on Cairo's image backend, in nanoseconds: compositing a pixel of a colour or of a
-// hatch, a row that an edge crosses (a stroke has two sides), and a pair of edges of one fill that
-// may cross (a stroke is drawn in pieces, so only pairs within a piece). Each item also costs a
-// fixed amount. Random crossing edges cost what these say; axis-aligned shapes cost less.
-constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000, kDash = 600;
-
-}  // namespace
 
 RasterSize PngSize(const Picture &picture, double scale) {
     const OutputSize size = PixelSize(picture, scale);
@@ -254,6 +243,7 @@ public:
         Item(item);
     }
     void Bitmap(const PlacedBitmap &placed);
+    void Shape(const PixelShape &shape) { PaintShape(cr_, shape, raster_); }
     void EndPage() { cairo_restore(cr_); }
 
 private:
@@ -747,6 +737,7 @@ struct Piece {
     std::string text;
     vswpghost::Item item;
     std::shared_ptr<const PlacedBitmap> bitmap;
+    std::shared_ptr<const PixelShape> shape;
 };
 
 // The items for one band, in order, at most kQueued ahead of the band's drawing.
@@ -797,6 +788,7 @@ struct Band {
 
     void Draw(const Piece &piece) {
         if (piece.bitmap) return painter->Bitmap(*piece.bitmap);
+        if (piece.shape) return painter->Shape(*piece.shape);
         window.states.assign(1, piece.attributes);
         window.points = piece.points;
         window.text = piece.text;
@@ -832,6 +824,7 @@ public:
         work_ = kPixel * static_cast<double>(size_.width) * static_cast<double>(size_.height);
         bound_ = PngWorkBound(options_, size_);
         const VectorPicture &v = frame_.vector;
+        pixels_ = FrameOf(v, static_cast<double>(size_.width), static_cast<double>(size_.height));
         const unsigned count = BandCount(size_.height, options_.threads);
         const uint32_t height = static_cast<uint32_t>(size_.height);
         for (unsigned i = 0; i < count; ++i) {
@@ -891,6 +884,19 @@ public:
         if (work_ > bound_) return Fail(TooComplex(work_, bound_));
         auto piece = std::make_shared<Piece>();
         piece->bitmap = std::make_shared<const PlacedBitmap>(bitmap);
+        Share(std::move(piece));
+        return true;
+    }
+
+    bool Shape(const VectorPicture &, const vswpghost::Shape &shape, size_t page) override {
+        if (bands_.empty() || page != Target()) return true;
+        auto pixels = std::make_shared<const PixelShape>(ShapePixels(shape, pixels_));
+        work_ += ShapeWork(*pixels, size_);
+        if (work_ > bound_) return Fail(TooComplex(work_, bound_));
+        if (!Headroom(kDrawingRoom + kRoomPerEdge * (uint64_t{pixels->outline.segments.size()} + 64)))
+            return Fail("out of memory while drawing the picture");
+        auto piece = std::make_shared<Piece>();
+        piece->shape = std::move(pixels);
         Share(std::move(piece));
         return true;
     }
@@ -962,6 +968,7 @@ private:
     vswpgconv::OutputSink &out_;
     Picture frame_;
     RasterSize size_;
+    PixelFrame pixels_;  // the bands' output pixels
     double work_ = 0, bound_ = 0;
     std::vector<std::unique_ptr<Band>> bands_;
     std::string error_;

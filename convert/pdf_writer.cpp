@@ -12,6 +12,7 @@
 
 #include "convert/cairo_writer.h"
 #include "convert/number_text.h"
+#include "convert/pdf_shape.h"
 #include "convert/pixel_space.h"
 
 namespace vswpghost {
@@ -85,6 +86,7 @@ public:
     bool Item(const VectorPicture &window, const vswpghost::Item &item, size_t page) override;
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
+    bool Shape(const VectorPicture &frame, const vswpghost::Shape &shape, size_t page) override;
     bool End(size_t pages) override;
     std::string error() const override { return error_.empty() ? out_.error() : error_; }
 
@@ -103,9 +105,12 @@ private:
         return false;
     }
 
-    // Page content.
+    // Page content: one stream, or several where shadings came between them.
     void OpenPage();
     bool ClosePage();
+    void BeginContent();
+    void EndContent();
+    void WriteShadings();
     bool Flush(bool all);
     void Op(const char *op) {
         content_ += op;
@@ -139,6 +144,7 @@ private:
     std::string error_;
 
     size_t openPage_ = 0;  // the picture's page being written, 0 for none
+    std::vector<uint32_t> contents_;  // the open page's content streams
     uint32_t lengthObject_ = 0;
     Deflater deflater_;
     std::string content_;
@@ -163,6 +169,12 @@ private:
     };
     std::map<std::string, GlyphDef> glyphs_;
 
+    // The shadings of gradient fills: written between content streams (an object cannot go inside
+    // one), the page's content split once they pass kContentPiece bytes; named in the resources.
+    std::vector<std::pair<uint32_t, std::string>> shadings_;
+    size_t shadingBytes_ = 0;
+    uint64_t shadingCount_ = 0;
+    std::string shadingNames_;
 };
 
 bool PdfWriter::Begin(const Picture &picture) {
@@ -182,13 +194,36 @@ bool PdfWriter::Begin(const Picture &picture) {
     return out_.ok();
 }
 
-void PdfWriter::OpenPage() {
+void PdfWriter::BeginContent() {
     const uint32_t contents = Reserve();
     lengthObject_ = Reserve();
-    pages_.push_back(contents);  // the page object follows its content; see ClosePage
+    contents_.push_back(contents);
     Object(contents);
     Put("<< /Length " + std::to_string(lengthObject_) + " 0 R /Filter /FlateDecode >>\nstream\n");
     deflater_.Begin(&out_, kPdfDeflateLevel);
+}
+
+void PdfWriter::EndContent() {
+    Flush(true);
+    const uint64_t length = deflater_.Finish();
+    Put("\nendstream\nendobj\n");
+    Object(lengthObject_);
+    Put(std::to_string(length) + "\nendobj\n");
+}
+
+void PdfWriter::WriteShadings() {
+    for (const auto &[object, dictionary] : shadings_) {
+        Object(object);
+        Put(dictionary + "\nendobj\n");
+    }
+    shadings_.clear();
+    shadingBytes_ = 0;
+}
+
+void PdfWriter::OpenPage() {
+    contents_.clear();
+    BeginContent();
+    pages_.push_back(contents_.front());  // the page object follows its content; see ClosePage
     haveFill_ = haveStroke_ = false;
     lineWidth_ = -1;
     dash_ = "[] 0 d";
@@ -213,18 +248,19 @@ bool PdfWriter::Flush(bool all) {
 
 bool PdfWriter::ClosePage() {
     Op("Q");
-    Flush(true);
-    const uint64_t length = deflater_.Finish();
-    Put("\nendstream\nendobj\n");
-    Object(lengthObject_);
-    Put(std::to_string(length) + "\nendobj\n");
-    const uint32_t contents = pages_.back();
+    EndContent();
+    WriteShadings();
+    std::string contents = std::to_string(contents_.front()) + " 0 R";
+    if (contents_.size() > 1) {
+        contents = "[";
+        for (const uint32_t n : contents_) contents += std::to_string(n) + " 0 R" + (n == contents_.back() ? "]" : " ");
+    }
     const uint32_t page = Reserve();
     pages_.back() = page;
     Object(page);
     Put("<< /Type /Page /Parent " + std::to_string(pagesObject_) + " 0 R /MediaBox [0 0 " + NumberText(width_) + " " +
-        NumberText(height_) + "] /Resources " + std::to_string(resourcesObject_) + " 0 R /Contents " +
-        std::to_string(contents) + " 0 R >>\nendobj\n");
+        NumberText(height_) + "] /Resources " + std::to_string(resourcesObject_) + " 0 R /Contents " + contents +
+        " >>\nendobj\n");
     openPage_ = 0;
     return out_.ok();
 }
@@ -462,6 +498,27 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
     return Flush(false);
 }
 
+bool PdfWriter::Shape(const VectorPicture &, const vswpghost::Shape &shape, size_t page) {
+    if (!EnterPage(page)) return out_.ok();
+    const PixelShape pixels = ShapePixels(shape, pixels_);
+    if (pixels.outline.segments.empty()) return out_.ok();
+    std::string name;
+    if (pixels.fill.kind == PaintKind::Linear || pixels.fill.kind == PaintKind::Radial) {
+        name = "/Sh" + std::to_string(shadingCount_++);
+        const uint32_t object = Reserve();
+        shadingNames_ += " " + name + " " + std::to_string(object) + " 0 R";
+        shadings_.emplace_back(object, PdfShading(pixels.fill));
+        shadingBytes_ += shadings_.back().second.size();
+    }
+    AppendPdfShape(content_, pixels, name);
+    if (shadingBytes_ > kContentPiece) {
+        EndContent();
+        WriteShadings();
+        BeginContent();
+    }
+    return Flush(false);
+}
+
 bool PdfWriter::End(size_t pages) {
     if (!out_.ok()) return false;
     std::string xobjects;
@@ -500,7 +557,9 @@ bool PdfWriter::End(size_t pages) {
     }
     if (!xobjects.empty()) xobjects = " /XObject <<" + xobjects + " >>";
     Object(resourcesObject_);
-    Put("<<" + (patterns.empty() ? std::string() : " /Pattern <<" + patterns + " >>") + xobjects + " >>\nendobj\n");
+    const std::string shadings = shadingNames_.empty() ? std::string() : " /Shading <<" + shadingNames_ + " >>";
+    Put("<<" + (patterns.empty() ? std::string() : " /Pattern <<" + patterns + " >>") + xobjects + shadings +
+        " >>\nendobj\n");
     std::string kids;
     for (const uint32_t page : pages_) kids += std::to_string(page) + " 0 R ";
     Object(pagesObject_);

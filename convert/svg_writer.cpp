@@ -3,6 +3,7 @@
 #include "convert/cairo_writer.h"
 #include "convert/number_text.h"
 #include "convert/pixel_space.h"
+#include "convert/svg_shape.h"
 
 #include <array>
 #include <charconv>
@@ -134,6 +135,11 @@ public:
         Item(item);
     }
     void Bitmap(const PlacedBitmap &placed);
+    void Shape(const vswpghost::Shape &shape) {
+        element_.clear();
+        AppendSvgShape(element_, ShapePixels(shape, frame_), gradients_);
+        out_.write(element_.data(), static_cast<std::streamsize>(element_.size()));
+    }
     void End() { out_ << "</svg>\n"; }
     // Why a bitmap could not be encoded; empty while all could.
     const std::string &error() const { return error_; }
@@ -156,6 +162,7 @@ private:
     PixelFrame frame_;
     std::set<std::string> patterns_;
     std::string element_;  // the element being written, kept from item to item for its capacity
+    uint64_t gradients_ = 0;  // named so far
     std::string error_;
 };
 
@@ -585,6 +592,10 @@ public:
             writer_->Bitmap(bitmap);
             if (!writer_->error().empty()) return Fail(writer_->error());
         }
+        return Good();
+    }
+    bool Shape(const VectorPicture &, const vswpghost::Shape &shape, size_t page) override {
+        if (page == Target() && writer_) writer_->Shape(shape);
         return Good();
     }
     bool Line(uint32_t, const uint8_t *bytes) override {
