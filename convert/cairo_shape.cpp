@@ -127,6 +127,10 @@ struct PatternFree {
     void operator()(cairo_pattern_t *p) const { cairo_pattern_destroy(p); }
 };
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternFree>;
+struct SurfaceFree {
+    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
 
 void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
@@ -260,6 +264,51 @@ void PaintShape(cairo_t *cr, const PixelShape &shape, bool raster) {
     if (shape.stroke.visible) StrokeShape(cr, shape, raster);
     cairo_new_path(cr);
     cairo_restore(cr);
+}
+
+bool PaintSkewed(cairo_t *cr, const BitmapPicture &bitmap, const SkewedPixels &placed, std::string &error) {
+    SkewedPixels skew = placed;
+    PixelBox &box = skew.box;
+    if (skew.empty()) return true;
+    // Only the part within the clip, which for a band of a PNG is the band's own rows.
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    auto whole = [](double v) { return static_cast<int64_t>(std::clamp(v, -1e15, 1e15)); };
+    box.vx0 = std::max(box.vx0, whole(std::floor(cx0)));
+    box.vy0 = std::max(box.vy0, whole(std::floor(cy0)));
+    box.vx1 = std::min(box.vx1, whole(std::ceil(cx1)));
+    box.vy1 = std::min(box.vy1, whole(std::ceil(cy1)));
+    if (box.empty()) return true;
+    const int64_t width = box.vx1 - box.vx0, height = box.vy1 - box.vy0;
+    if (width > kMaxRasterSide || height > kMaxRasterSide) {
+        error = "out of memory while holding the bitmap";
+        return false;
+    }
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        error = "out of memory while holding the bitmap";
+        return false;
+    }
+    cairo_surface_flush(surface.get());
+    unsigned char *data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3);
+    for (int64_t y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<ptrdiff_t>(y) * stride);
+        std::fill(row, row + width, 0u);  // clear off the grid
+        const PixelSpan span = SkewedRow(bitmap, skew, box.vy0 + y, rgb.data());
+        for (int64_t x = span.x0 - box.vx0; x < span.x1 - box.vx0; ++x)
+            row[x] = 0xFF000000u | uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
+    }
+    cairo_surface_mark_dirty(surface.get());
+    cairo_save(cr);
+    cairo_set_source_surface(cr, surface.get(), static_cast<double>(box.vx0), static_cast<double>(box.vy0));
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, static_cast<double>(box.vx0), static_cast<double>(box.vy0), static_cast<double>(width),
+                    static_cast<double>(height));
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
 }
 
 #endif

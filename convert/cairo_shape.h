@@ -1,5 +1,5 @@
-// Shapes (convert/shape.h) drawn through Cairo, from the numbers pixel_space.h gives every writer,
-// and what a shape costs the PNG's rasteriser: the work bound of
+// Shapes (convert/shape.h) and bitmaps on a parallelogram drawn through Cairo, from the numbers
+// pixel_space.h gives every writer, and what a shape costs the PNG's rasteriser: the work bound of
 // convert/cairo_writer.h holds for shapes as it does for level-1 items, however many segments,
 // however wide or finely dashed their strokes.
 #pragma once
@@ -28,6 +28,10 @@ double ShapeWork(const PixelShape &shape, const RasterSize &size);
 // a long sub-path is stroked in pieces of kStrokePiece segments, as a level-1 outline is. The
 // state of cr is left as it was found.
 void PaintShape(cairo_t *cr, const PixelShape &shape, bool raster);
+
+// Paints the skewed bitmap 1:1 in its box, the pixels off its runs left clear, within cr's clip
+// (for a band of a PNG, its own rows). False with a reason when its pixels cannot be held.
+bool PaintSkewed(cairo_t *cr, const BitmapPicture &bitmap, const SkewedPixels &skew, std::string &error);
 
 #endif
 

@@ -453,6 +453,11 @@ bool PaintResampled(cairo_t *cr, const BitmapPicture &b, const PixelBox &box, st
 }
 
 void VectorPainter::Bitmap(const PlacedBitmap &placed) {
+    if (placed.skewed) {
+        std::string error;
+        PaintSkewed(cr_, *placed.bitmap, SkewPixels(placed, frame_, width_, height_), error);
+        return;
+    }
     const PathPoint a = frame_.Map({placed.left, placed.top}), b = frame_.Map({placed.right, placed.bottom});
     std::string error;
     PixelBox box = SnapBox(a.x, a.y, b.x, b.y, width_, height_);

@@ -111,6 +111,7 @@ private:
     void BeginContent();
     void EndContent();
     void WriteShadings();
+    bool SkewedBitmap(const PlacedBitmap &placed);
     bool Flush(bool all);
     void Op(const char *op) {
         content_ += op;
@@ -474,6 +475,7 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpghost::Item &item, s
 // page is still written as it is read.
 bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t page) {
     if (!EnterPage(page)) return out_.ok();
+    if (placed.skewed) return SkewedBitmap(placed);
     const BitmapPicture &b = *placed.bitmap;
     const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
     if (rows == 0 || b.header.width == 0) return true;
@@ -516,6 +518,49 @@ bool PdfWriter::Shape(const VectorPicture &, const vswpghost::Shape &shape, size
         WriteShadings();
         BeginContent();
     }
+    return Flush(false);
+}
+
+// A turned, mirrored or sheared bitmap: the bitmap itself under the parallelogram's matrix, scaled
+// by the viewer without smoothing as an upright one is, clipped to the runs of whole pixels that
+// show the grid in the PNG (pixel_space.h), their right and bottom edges pulled in as a hatch's
+// are. Not resampled here as in the PNG and the SVG: poppler smooths an image it draws at less
+// than four times its size, 1:1 too, and samples the nearest pixel only beyond. A box of more than
+// kLargestSkewedBox pixels goes unclipped.
+bool PdfWriter::SkewedBitmap(const PlacedBitmap &placed) {
+    const BitmapPicture &b = *placed.bitmap;
+    const SkewedPixels skew = SkewPixels(placed, pixels_, width_ / 0.75, height_ / 0.75);
+    if (skew.empty()) return out_.ok();
+    const PixelSpan rows = SkewedRows(skew);
+    if (rows.x0 >= rows.x1) return out_.ok();
+    content_ += "q\n";
+    const uint64_t width = static_cast<uint64_t>(skew.box.vx1 - skew.box.vx0);
+    if (width * static_cast<uint64_t>(rows.x1 - rows.x0) <= kLargestSkewedBox) {
+        ForEachSkewedRun(skew, rows.x0, rows.x1, [this](const SkewedRun &r) {
+            Num(static_cast<double>(r.x0)), Num(static_cast<double>(r.y0));
+            Num(static_cast<double>(r.x1 - r.x0) - kPullIn), Num(static_cast<double>(r.y1 - r.y0) - kPullIn);
+            Op("re");
+            Flush(false);
+        });
+        Op("W n");
+    }
+    // The image's unit square: its first row at the top, from the grid's first corner along the
+    // first row, and down over the rows that arrived.
+    const double part = static_cast<double>(skew.rows) / b.header.height;
+    const PathPoint down = {skew.down.x * part, skew.down.y * part};
+    for (const double v : {skew.across.x, skew.across.y, -down.x, -down.y, skew.corner.x + down.x, skew.corner.y + down.y})
+        Factor(v);
+    Op("cm");
+    content_ += "BI /W " + std::to_string(b.header.width) + " /H " + std::to_string(skew.rows) +
+                " /CS /RGB /BPC 8 /I false ID ";
+    std::vector<uint8_t> rgb(size_t{b.header.width} * 3);
+    for (uint32_t y = 0; y < skew.rows; ++y) {
+        std::fill(rgb.begin(), rgb.end(), 0);
+        BitmapRow(b, y, rgb.data());
+        content_.append(reinterpret_cast<const char *>(rgb.data()), rgb.size());
+        if (!Flush(false)) return false;
+    }
+    Op("\nEI Q");
     return Flush(false);
 }
 

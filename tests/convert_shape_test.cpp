@@ -1,7 +1,8 @@
-// Shapes (convert/shape.h), as a level-2 picture hands them over,
+// Shapes (convert/shape.h) and bitmaps on a parallelogram, as a level-2 picture hands them over,
 // through each writer's sink: the PNG's pixels read back, the SVG's elements, the PDF's operators.
 // Holes by either fill rule, curves, gradients under a turn and an unequal scale, dashes with their
-// caps, joins, the thinnest line, and hostile shapes, which end in bounded work. How other renderers draw the same pictures is the render-level tests'
+// caps, joins, the thinnest line, bitmaps turned, mirrored and sheared, and hostile shapes, which
+// end in bounded work. How other renderers draw the same pictures is the render-level tests'
 // (tests/render, the scenes of tests/support/shape_scenes.h).
 #include <gtest/gtest.h>
 
@@ -40,6 +41,13 @@ SceneItem Item(const PathBuilder &path, Paint fill, Stroke stroke = {}, FillRule
     item.shape.fill = std::move(fill);
     item.shape.stroke = std::move(stroke);
     item.shape.rule = rule;
+    return item;
+}
+
+SceneItem Bitmap(PlacedBitmap placed) {
+    SceneItem item;
+    item.isBitmap = true;
+    item.bitmap = std::move(placed);
     return item;
 }
 
@@ -314,6 +322,58 @@ TEST_F(ShapeWriters, TheThinnestLineIsOnePixel) {
         EXPECT_NE(d.svg.find("stroke-width=\"" + width + "\""), std::string::npos) << d.svg;
         EXPECT_NE(d.pdf.find("\n" + width + " w\n"), std::string::npos);
     }
+}
+
+Rgb Quarter(int x, int y) {
+    static constexpr Rgb kQuarters[2][2] = {{{255, 0, 0}, {0, 255, 0}}, {{0, 0, 255}, {255, 255, 0}}};
+    return kQuarters[y][x];
+}
+
+TEST(SkewedBitmaps, TurnedMirroredAndShearedInEveryWriter) {
+    // 2 x 2 pixels (red, green over blue, yellow), each 10 output pixels a side.
+    const auto grid = wpgtest::BlockBitmap(2, 2, Quarter);
+    const PathPoint corner = Units(20, 80);  // picture units of the pixel corner (20, 80)
+    auto at = [&](double dx, double dy) { return PathPoint{corner.x + dx * kUnit, corner.y - dy * kUnit}; };
+    struct Case {
+        const char *what;
+        PathPoint topLeft, topRight, bottomLeft;
+        uint32_t quarters[2][2];  // the colours of the box's quarters: upper left, upper right; lower
+    };
+    constexpr uint32_t r = 0xFFFF0000, g = 0xFF00FF00, b = 0xFF0000FF, y = 0xFFFFFF00;
+    const Case cases[] = {
+        {"upright", at(0, 0), at(20, 0), at(0, 20), {{r, g}, {b, y}}},
+        {"a quarter turn counter-clockwise", at(0, 20), at(0, 0), at(20, 20), {{g, y}, {r, b}}},
+        {"mirrored", at(20, 0), at(0, 0), at(20, 20), {{g, r}, {y, b}}},
+        {"upside down", at(0, 20), at(20, 20), at(0, 0), {{b, y}, {r, g}}},
+    };
+    for (const Case &c : cases) {
+        const Drawn d = Draw({Bitmap(wpgtest::SkewedBitmap(grid, c.topLeft, c.topRight, c.bottomLeft))});
+        EXPECT_NE(d.svg.find("clip-path=\"url(#clip1)\""), std::string::npos) << c.what << d.svg;
+        EXPECT_NE(d.svg.find("<image x=\"20\" y=\"80\" width=\"20\" height=\"20\""), std::string::npos) << c.what;
+        if (!CairoAvailable()) continue;
+        EXPECT_NE(d.pdf.find("20 80 19.98 19.98 re\nW n\n"), std::string::npos) << c.what << ": clipped to the run";
+        EXPECT_NE(d.pdf.find("BI /W 2 /H 2 "), std::string::npos) << c.what << ": the grid itself, under its matrix";
+#if VSWPG_HAVE_CAIRO
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) EXPECT_EQ(d.png.at(25 + 10 * j, 85 + 10 * i), c.quarters[i][j]) << c.what;
+        EXPECT_EQ(d.png.at(19, 85), kWhitePixel) << c.what;
+        EXPECT_EQ(d.png.at(40, 99), kWhitePixel) << c.what;
+#endif
+    }
+#if VSWPG_HAVE_CAIRO
+    // Sheared: each row of the grid 10 pixels further right, the second row's first pixel in the
+    // first one's column 10 to 20; cut short: the row that never came is not drawn.
+    Drawn d = Draw({Bitmap(wpgtest::SkewedBitmap(grid, at(0, 0), at(20, 0), at(10, 20)))});
+    EXPECT_EQ(d.png.at(21, 81), r);
+    EXPECT_EQ(d.png.at(31, 81), g);
+    EXPECT_EQ(d.png.at(21, 99), kWhitePixel) << "left of the sheared edge";
+    EXPECT_EQ(d.png.at(32, 98), b);
+    EXPECT_EQ(d.png.at(48, 98), y);
+    d = Draw({Bitmap(wpgtest::SkewedBitmap(wpgtest::BlockBitmap(2, 2, Quarter, 1), at(0, 20), at(0, 0), at(20, 20)))});
+    EXPECT_EQ(d.png.at(25, 85), g);
+    EXPECT_EQ(d.png.at(35, 85), kWhitePixel) << "the second row never came";
+    EXPECT_NE(d.pdf.find("BI /W 2 /H 1 "), std::string::npos);
+#endif
 }
 
 TEST_F(ShapeWriters, HostileShapesEndInBoundedWork) {

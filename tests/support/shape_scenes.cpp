@@ -64,6 +64,36 @@ Affine TurnAndScale(double cx, double cy, double degrees, double sx, double sy) 
     return there.After(Affine{c, s, -s, c, 0, 0}).After(Affine{sx, 0, 0, sy, 0, 0}).After(back);
 }
 
+std::shared_ptr<const BitmapPicture> BlockBitmap(uint16_t width, uint16_t height, Rgb (*colour)(int x, int y),
+                                                 uint32_t arrived) {
+    auto b = std::make_shared<BitmapPicture>();
+    b->header.width = b->header.width2 = width;
+    b->header.height = height;
+    b->header.bitsPerPixel = 24;
+    b->bytesPerLine = uint32_t{width} * 3;
+    b->linesReceived = std::min<uint32_t>(arrived, height);
+    for (uint32_t y = 0; y < b->linesReceived; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colour(x, static_cast<int>(y));
+            b->lines.insert(b->lines.end(), {c.r, c.g, c.b});
+        }
+    return b;
+}
+
+PlacedBitmap SkewedBitmap(std::shared_ptr<const BitmapPicture> bitmap, PathPoint topLeft, PathPoint topRight,
+                          PathPoint bottomLeft) {
+    PlacedBitmap p;
+    p.bitmap = std::move(bitmap);
+    p.skewed = true;
+    p.topLeft = topLeft, p.topRight = topRight, p.bottomLeft = bottomLeft;
+    const PathPoint last = {topRight.x + bottomLeft.x - topLeft.x, topRight.y + bottomLeft.y - topLeft.y};
+    p.left = std::min({topLeft.x, topRight.x, bottomLeft.x, last.x});
+    p.right = std::max({topLeft.x, topRight.x, bottomLeft.x, last.x});
+    p.bottom = std::min({topLeft.y, topRight.y, bottomLeft.y, last.y});
+    p.top = std::max({topLeft.y, topRight.y, bottomLeft.y, last.y});
+    return p;
+}
+
 Picture SceneFrame() {
     Picture p;
     p.kind = PictureKind::Vector;
@@ -231,12 +261,49 @@ std::vector<SceneItem> ThinLines() {
     return items;
 }
 
+Rgb Blocks(int x, int y) {
+    static constexpr Rgb kColours[] = {{200, 30, 30}, {30, 160, 60}, {40, 60, 210}, {250, 210, 40}, {20, 20, 20}, {240, 240, 240}};
+    return kColours[(x / 2 + 3 * (y / 2) + (x == 0 && y == 0 ? 4 : 0)) % 6];
+}
+
+// A bitmap of 8 x 6 pixels turned a quarter, mirrored, sheared, turned by 30 degrees, and cut
+// short (its last rows never came), beside it upright.
+std::vector<SceneItem> SkewedBitmaps() {
+    std::vector<SceneItem> items;
+    const auto bitmap = BlockBitmap(8, 6, Blocks);
+    auto add = [&](PlacedBitmap placed) {
+        SceneItem item;
+        item.isBitmap = true;
+        item.bitmap = std::move(placed);
+        items.push_back(std::move(item));
+    };
+    PlacedBitmap upright;
+    upright.bitmap = bitmap;
+    upright.left = 150, upright.right = 950, upright.bottom = 1500, upright.top = 2100;
+    add(upright);
+    // A quarter turn counter-clockwise: the first row runs up the left edge.
+    add(SkewedBitmap(bitmap, {1250, 1400}, {1250, 2200}, {1850, 1400}));
+    // Mirrored left to right.
+    add(SkewedBitmap(bitmap, {2950, 2100}, {2150, 2100}, {2950, 1500}));
+    // Sheared: rows shifted to the right as they go down.
+    add(SkewedBitmap(bitmap, {150, 1200}, {950, 1200}, {450, 300}));
+    // Turned by 30 degrees counter-clockwise about its centre.
+    const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+    const PathPoint centre{1750, 750};
+    auto turn = [&](double dx, double dy) { return PathPoint{centre.x + dx * c - dy * s, centre.y + dx * s + dy * c}; };
+    add(SkewedBitmap(bitmap, turn(-400, 300), turn(400, 300), turn(-400, -300)));
+    // Turned and cut short after four rows of six.
+    add(SkewedBitmap(BlockBitmap(8, 6, Blocks, 4), {2700, 1200}, {3400, 800}, {2400, 600}));
+    return items;
+}
+
 }  // namespace
 
 const std::vector<Scene> &Scenes() {
     static const std::vector<Scene> scenes = {
         {"shape_fill_rules", FillRules()}, {"shape_curves", Curves()},      {"shape_gradients", Gradients()},
         {"shape_dashes", Dashes()},        {"shape_joins", Joins()},        {"shape_thin", ThinLines()},
+        {"bitmap_skewed", SkewedBitmaps()},
     };
     return scenes;
 }

@@ -40,6 +40,18 @@ vswpghost::Paint SolidPaint(vswpghost::Rgb color);
 // An affine map: a turn by degrees counter-clockwise about (cx, cy) after scaling by sx, sy about it.
 vswpghost::Affine TurnAndScale(double cx, double cy, double degrees, double sx, double sy);
 
+// A bitmap of width x height 24-bit pixels, each colour a block of the picture: column x, row y
+// (0 the first stored row) has colour(x, y); rows beyond `arrived` never came.
+std::shared_ptr<const vswpghost::BitmapPicture> BlockBitmap(uint16_t width, uint16_t height,
+                                                            vswpghost::Rgb (*colour)(int x, int y),
+                                                            uint32_t arrived = 0xFFFFFFFF);
+
+// A bitmap placed with its first stored row from topLeft to topRight and its first column from
+// topLeft to bottomLeft, in picture units.
+vswpghost::PlacedBitmap SkewedBitmap(std::shared_ptr<const vswpghost::BitmapPicture> bitmap,
+                                     vswpghost::PathPoint topLeft, vswpghost::PathPoint topRight,
+                                     vswpghost::PathPoint bottomLeft);
+
 struct SceneItem {
     bool isBitmap = false;
     vswpghost::Shape shape;
