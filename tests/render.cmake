@@ -21,6 +21,10 @@ endif()
 add_executable(render_fixtures render/render_fixtures.cpp support/wpg_builder.cpp)
 target_include_directories(render_fixtures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_compile_features(render_fixtures PRIVATE cxx_std_20)
+# The pictures of shapes and skewed bitmaps, which no level-1 file holds, drawn by the writers' sinks.
+add_executable(render_scenes render/render_scenes.cpp support/shape_scenes.cpp)
+target_include_directories(render_scenes PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(render_scenes PRIVATE vswpg_convert)
 add_executable(render_compare render/render_compare.cpp)
 target_link_libraries(render_compare PRIVATE PkgConfig::RENDER_CAIRO)
 target_compile_features(render_compare PRIVATE cxx_std_20)
@@ -55,6 +59,28 @@ foreach(entry ${VSWPG_RENDER_FIXTURES})
       COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
         $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
         ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${fixture} ${scale} ${renderer})
+    set_tests_properties(render.${entry}.${renderer} PROPERTIES
+      LABELS render SKIP_RETURN_CODE 77 TIMEOUT 120)
+  endforeach()
+endforeach()
+
+# The pictures of tests/support/shape_scenes.h, drawn by the writers' sinks themselves.
+set(VSWPG_RENDER_SCENES
+  shape_fill_rules shape_curves shape_gradients shape_gradients@2 shape_dashes shape_joins shape_thin
+  shape_thin@2 bitmap_skewed bitmap_skewed@3)
+foreach(entry ${VSWPG_RENDER_SCENES})
+  string(REPLACE "@" ";" parts "${entry}")
+  list(GET parts 0 scene)
+  list(LENGTH parts n)
+  set(scale 1)
+  if(n GREATER 1)
+    list(GET parts 1 scale)
+  endif()
+  foreach(renderer ${VSWPG_RENDERERS})
+    add_test(NAME render.${entry}.${renderer}
+      COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
+        $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
+        ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${scene} ${scale} ${renderer} scene)
     set_tests_properties(render.${entry}.${renderer} PROPERTIES
       LABELS render SKIP_RETURN_CODE 77 TIMEOUT 120)
   endforeach()

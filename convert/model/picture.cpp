@@ -69,6 +69,29 @@ bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb) {
     }
 }
 
+bool BitmapPixel(const BitmapPicture &picture, uint32_t x, uint32_t line, Rgb &color) {
+    if (line >= picture.linesReceived || line >= picture.header.height || x >= picture.header.width ||
+        (size_t{line} + 1) * picture.bytesPerLine > picture.lines.size())
+        return false;
+    const uint8_t *bytes = picture.lines.data() + size_t{line} * picture.bytesPerLine;
+    auto indexed = [&](uint32_t index) { return index < picture.palette.size() ? picture.palette[index] : Rgb{}; };
+    switch (picture.header.bitsPerPixel) {
+    case 1: {
+        const uint32_t bit = (bytes[x / 8] >> (7 - x % 8)) & 1;
+        color = picture.paletteSent ? indexed(bit) : bit ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+        return true;
+    }
+    case 4: color = indexed((bytes[x / 2] >> (x % 2 ? 0 : 4)) & 15); return true;
+    case 8: color = indexed(bytes[x]); return true;
+    case 24: {
+        const uint8_t *p = bytes + 3 * size_t{x};
+        color = {p[kBitmapByteOrder.red], p[kBitmapByteOrder.green], p[kBitmapByteOrder.blue]};
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, int16_t bottom, int16_t right,
                  int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed) {
     if (placedRecord) {

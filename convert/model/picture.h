@@ -60,10 +60,24 @@
 //                       resolution inches (a resolution of 0: kDefaultBitmapResolution per inch),
 //                       from the frame's top-left corner. Both are resampled to whole output
 //                       pixels, nearest pixel (convert/pixel_space.h).
+//   Skewed bitmaps      a bitmap placed on a parallelogram (PlacedBitmap::skewed: turned, mirrored or
+//                       sheared) shows in each output pixel whose centre falls on its grid (on a row
+//                       that arrived) the grid pixel under that centre; the other pixels of its box
+//                       keep what lies beneath. Upright boxes are drawn as above.
+//   Shapes              (convert/shape.h, what level-2 pictures draw with) state their look: the fill
+//                       rule decides the inside of a compound outline; a gradient keeps the colour
+//                       of its nearest stop beyond its ends, and one with no direction on the page
+//                       (ends on one point, a space that flattens it) is its last stop's colour; a
+//                       stroke of width 0 is one output pixel wide, any other width whole pixels, at
+//                       least one; dash lengths are picture units, an odd count repeats, and a
+//                       pattern finer than two pixels is drawn solid; joins are mitred up to
+//                       kMiterLimit widths. A sub-path of a single point draws nothing.
 //   Output pixels       pens are whole pixels wide (a hairline 1), straight unrotated outlines lie
 //                       on the pixels a pen of that width covers, hatch lines and their spacing are
 //                       whole pixels from the frame's top-left corner, glyph origins whole pixels
-//                       (convert/pixel_space.h, convert/hatch_tile.h, convert/font_metrics.h).
+//                       (convert/pixel_space.h, convert/hatch_tile.h, convert/font_metrics.h). A
+//                       stroked shape's horizontal and vertical segments lie on the pixels its
+//                       stroke covers; its other points, and a shape only filled, where they fall.
 #pragma once
 
 #include <cstddef>
@@ -242,6 +256,10 @@ bool BitmapDepthSupported(uint16_t bitsPerPixel);
 // Writes the RGB pixels of the picture's row (0 the top) into rgb (3 x width bytes). False when
 // that row never arrived (the row is then left untouched).
 bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb);
+
+// The colour of column x of stored line `line` (0 the first line the record stores), as BitmapRow
+// gives it; false when that line never arrived or x lies beyond the width.
+bool BitmapPixel(const BitmapPicture &picture, uint32_t x, uint32_t line, Rgb &color);
 
 // A point of an outline, in WPG units (y up).
 struct PathPoint {

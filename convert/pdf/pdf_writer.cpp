@@ -13,6 +13,7 @@
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
+#include "convert/pdf/pdf_shape.h"
 
 namespace vswpgconv {
 
@@ -85,6 +86,7 @@ public:
     bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override;
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
+    bool Shape(const VectorPicture &frame, const vswpgconv::Shape &shape, size_t page) override;
     bool End(size_t pages) override;
     Status status() const override { return error_.empty() ? out_.status() : status_; }
     std::string error() const override { return error_.empty() ? out_.error() : error_; }
@@ -106,9 +108,13 @@ private:
         return false;
     }
 
-    // Page content.
+    // Page content: one stream, or several where shadings came between them.
     void OpenPage();
     bool ClosePage();
+    void BeginContent();
+    void EndContent();
+    void WriteShadings();
+    bool SkewedBitmap(const PlacedBitmap &placed);
     bool Flush(bool all);
     void Op(const char *op) {
         content_ += op;
@@ -143,6 +149,7 @@ private:
     Status status_ = Status::OutputFailed;
 
     size_t openPage_ = 0;  // the picture's page being written, 0 for none
+    std::vector<uint32_t> contents_;  // the open page's content streams
     uint32_t lengthObject_ = 0;
     Deflater deflater_;
     std::string content_;
@@ -167,6 +174,12 @@ private:
     };
     std::map<std::string, GlyphDef> glyphs_;
 
+    // The shadings of gradient fills: written between content streams (an object cannot go inside
+    // one), the page's content split once they pass kContentPiece bytes; named in the resources.
+    std::vector<std::pair<uint32_t, std::string>> shadings_;
+    size_t shadingBytes_ = 0;
+    uint64_t shadingCount_ = 0;
+    std::string shadingNames_;
 };
 
 bool PdfWriter::Begin(const Picture &picture) {
@@ -188,13 +201,36 @@ bool PdfWriter::Begin(const Picture &picture) {
     return out_.ok();
 }
 
-void PdfWriter::OpenPage() {
+void PdfWriter::BeginContent() {
     const uint32_t contents = Reserve();
     lengthObject_ = Reserve();
-    pages_.push_back(contents);  // the page object follows its content; see ClosePage
+    contents_.push_back(contents);
     Object(contents);
     Put("<< /Length " + std::to_string(lengthObject_) + " 0 R /Filter /FlateDecode >>\nstream\n");
     deflater_.Begin(&out_, kPdfDeflateLevel);
+}
+
+void PdfWriter::EndContent() {
+    Flush(true);
+    const uint64_t length = deflater_.Finish();
+    Put("\nendstream\nendobj\n");
+    Object(lengthObject_);
+    Put(std::to_string(length) + "\nendobj\n");
+}
+
+void PdfWriter::WriteShadings() {
+    for (const auto &[object, dictionary] : shadings_) {
+        Object(object);
+        Put(dictionary + "\nendobj\n");
+    }
+    shadings_.clear();
+    shadingBytes_ = 0;
+}
+
+void PdfWriter::OpenPage() {
+    contents_.clear();
+    BeginContent();
+    pages_.push_back(contents_.front());  // the page object follows its content; see ClosePage
     haveFill_ = haveStroke_ = false;
     lineWidth_ = -1;
     dash_ = "[] 0 d";
@@ -219,18 +255,19 @@ bool PdfWriter::Flush(bool all) {
 
 bool PdfWriter::ClosePage() {
     Op("Q");
-    Flush(true);
-    const uint64_t length = deflater_.Finish();
-    Put("\nendstream\nendobj\n");
-    Object(lengthObject_);
-    Put(std::to_string(length) + "\nendobj\n");
-    const uint32_t contents = pages_.back();
+    EndContent();
+    WriteShadings();
+    std::string contents = std::to_string(contents_.front()) + " 0 R";
+    if (contents_.size() > 1) {
+        contents = "[";
+        for (const uint32_t n : contents_) contents += std::to_string(n) + " 0 R" + (n == contents_.back() ? "]" : " ");
+    }
     const uint32_t page = Reserve();
     pages_.back() = page;
     Object(page);
     Put("<< /Type /Page /Parent " + std::to_string(pagesObject_) + " 0 R /MediaBox [0 0 " + NumberText(width_) + " " +
-        NumberText(height_) + "] /Resources " + std::to_string(resourcesObject_) + " 0 R /Contents " +
-        std::to_string(contents) + " 0 R >>\nendobj\n");
+        NumberText(height_) + "] /Resources " + std::to_string(resourcesObject_) + " 0 R /Contents " + contents +
+        " >>\nendobj\n");
     openPage_ = 0;
     return out_.ok();
 }
@@ -444,6 +481,7 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpgconv::Item &item, s
 // page is still written as it is read.
 bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t page) {
     if (!EnterPage(page)) return out_.ok();
+    if (placed.skewed) return SkewedBitmap(placed);
     const BitmapPicture &b = *placed.bitmap;
     const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
     if (rows == 0 || b.header.width == 0) return true;
@@ -459,6 +497,70 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
                 " /CS /RGB /BPC 8 /I false ID ";
     std::vector<uint8_t> rgb(size_t{b.header.width} * 3);
     for (uint32_t y = 0; y < rows; ++y) {
+        std::fill(rgb.begin(), rgb.end(), 0);
+        BitmapRow(b, y, rgb.data());
+        content_.append(reinterpret_cast<const char *>(rgb.data()), rgb.size());
+        if (!Flush(false)) return false;
+    }
+    Op("\nEI Q");
+    return Flush(false);
+}
+
+bool PdfWriter::Shape(const VectorPicture &, const vswpgconv::Shape &shape, size_t page) {
+    if (!EnterPage(page)) return out_.ok();
+    const PixelShape pixels = ShapePixels(shape, pixels_);
+    if (pixels.outline.segments.empty()) return out_.ok();
+    std::string name;
+    if (pixels.fill.kind == PaintKind::Linear || pixels.fill.kind == PaintKind::Radial) {
+        name = "/Sh" + std::to_string(shadingCount_++);
+        const uint32_t object = Reserve();
+        shadingNames_ += " " + name + " " + std::to_string(object) + " 0 R";
+        shadings_.emplace_back(object, PdfShading(pixels.fill));
+        shadingBytes_ += shadings_.back().second.size();
+    }
+    AppendPdfShape(content_, pixels, name);
+    if (shadingBytes_ > kContentPiece) {
+        EndContent();
+        WriteShadings();
+        BeginContent();
+    }
+    return Flush(false);
+}
+
+// A turned, mirrored or sheared bitmap: the bitmap itself under the parallelogram's matrix, scaled
+// by the viewer without smoothing as an upright one is, clipped to the runs of whole pixels that
+// show the grid in the PNG (pixel_space.h), their right and bottom edges pulled in as a hatch's
+// are. Not resampled here as in the PNG and the SVG: poppler smooths an image it draws at less
+// than four times its size, 1:1 too, and samples the nearest pixel only beyond. A box of more than
+// kLargestSkewedBox pixels goes unclipped.
+bool PdfWriter::SkewedBitmap(const PlacedBitmap &placed) {
+    const BitmapPicture &b = *placed.bitmap;
+    const SkewedPixels skew = SkewPixels(placed, pixels_, width_ / 0.75, height_ / 0.75);
+    if (skew.empty()) return out_.ok();
+    const PixelSpan rows = SkewedRows(skew);
+    if (rows.x0 >= rows.x1) return out_.ok();
+    content_ += "q\n";
+    const uint64_t width = static_cast<uint64_t>(skew.box.vx1 - skew.box.vx0);
+    if (width * static_cast<uint64_t>(rows.x1 - rows.x0) <= kLargestSkewedBox) {
+        ForEachSkewedRun(skew, rows.x0, rows.x1, [this](const SkewedRun &r) {
+            Num(static_cast<double>(r.x0)), Num(static_cast<double>(r.y0));
+            Num(static_cast<double>(r.x1 - r.x0) - kPullIn), Num(static_cast<double>(r.y1 - r.y0) - kPullIn);
+            Op("re");
+            Flush(false);
+        });
+        Op("W n");
+    }
+    // The image's unit square: its first row at the top, from the grid's first corner along the
+    // first row, and down over the rows that arrived.
+    const double part = static_cast<double>(skew.rows) / b.header.height;
+    const PathPoint down = {skew.down.x * part, skew.down.y * part};
+    for (const double v : {skew.across.x, skew.across.y, -down.x, -down.y, skew.corner.x + down.x, skew.corner.y + down.y})
+        Factor(v);
+    Op("cm");
+    content_ += "BI /W " + std::to_string(b.header.width) + " /H " + std::to_string(skew.rows) +
+                " /CS /RGB /BPC 8 /I false ID ";
+    std::vector<uint8_t> rgb(size_t{b.header.width} * 3);
+    for (uint32_t y = 0; y < skew.rows; ++y) {
         std::fill(rgb.begin(), rgb.end(), 0);
         BitmapRow(b, y, rgb.data());
         content_.append(reinterpret_cast<const char *>(rgb.data()), rgb.size());
@@ -507,7 +609,9 @@ bool PdfWriter::End(size_t pages) {
     }
     if (!xobjects.empty()) xobjects = " /XObject <<" + xobjects + " >>";
     Object(resourcesObject_);
-    Put("<<" + (patterns.empty() ? std::string() : " /Pattern <<" + patterns + " >>") + xobjects + " >>\nendobj\n");
+    const std::string shadings = shadingNames_.empty() ? std::string() : " /Shading <<" + shadingNames_ + " >>";
+    Put("<<" + (patterns.empty() ? std::string() : " /Pattern <<" + patterns + " >>") + xobjects + shadings +
+        " >>\nendobj\n");
     std::string kids;
     for (const uint32_t page : pages_) kids += std::to_string(page) + " 0 R ";
     Object(pagesObject_);

@@ -12,12 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "convert/pixels/font_metrics.h"
 #include "convert/pixels/hatch_tile.h"
 #include "convert/model/picture.h"
+#include "convert/model/shape.h"
 
 namespace vswpgconv {
 
@@ -98,5 +100,116 @@ PixelBox SnapBox(double x0, double y0, double x1, double y1, double width, doubl
 // scratch: a buffer the caller keeps from row to row.
 bool ResampledRow(const BitmapPicture &bitmap, const PixelBox &box, int64_t y, uint8_t *rgb,
                   std::vector<uint8_t> &scratch);
+
+// ---- bitmaps on a parallelogram (PlacedBitmap::skewed) ----
+
+// A turned, mirrored or sheared bitmap is resampled once, like an upright one, into the whole
+// pixels of its parallelogram's bounding box: each output pixel shows the grid pixel under its
+// centre. Only the pixels whose centres fall on the grid (on a row of it that arrived) are drawn;
+// they form one run a row, as the parallelogram is convex, and every writer draws the box 1:1
+// within those runs (the PNG leaves the others transparent, SVG and PDF clip to the runs). Edges
+// of whole pixels leave no renderer an edge of its own to smooth, so all of them show the same
+// staircase the PNG does.
+struct SkewedPixels {
+    PixelBox box;  // the bounding box; its visible part is what is drawn
+    // The grid position (columns, stored rows) of a point of the output: column = c0 + cx X + cy Y,
+    // row = r0 + rx X + ry Y.
+    double c0 = 0, cx = 0, cy = 0, r0 = 0, rx = 0, ry = 0;
+    uint32_t columns = 0, rows = 0;  // of the grid; rows: those that arrived
+    // The grid's first corner in output pixels, and the edges along its first row and down its
+    // first column (the whole grid, every row).
+    PathPoint corner, across, down;
+    bool empty() const { return rows == 0 || columns == 0 || box.empty(); }
+};
+// Beyond this many pixels in the visible box a skewed bitmap is not resampled: SVG and PDF embed the
+// bitmap itself under the parallelogram's matrix, and the renderer scales it.
+constexpr uint64_t kLargestSkewedBox = 100000000;
+
+// The placement of a skewed bitmap on an output of width x height pixels. Empty when nothing of it
+// shows: a grid squashed into a line, no row arrived, or wholly outside the output.
+SkewedPixels SkewPixels(const PlacedBitmap &placed, const PixelFrame &frame, double width, double height);
+
+// The run of output row y that shows the grid, [x0, x1) within the visible part; x0 >= x1 when
+// the row shows nothing.
+struct PixelSpan {
+    int64_t x0 = 0, x1 = 0;
+};
+PixelSpan SkewedSpan(const SkewedPixels &skew, int64_t y);
+
+// The grid's colours for the pixels of row y's span, into rgb (3 bytes a pixel, the visible part's
+// columns from box.vx0); the other pixels are left untouched. Returns the span.
+PixelSpan SkewedRow(const BitmapPicture &bitmap, const SkewedPixels &skew, int64_t y, uint8_t *rgb);
+
+// The first and the last rows (plus one) of the visible part whose spans are not empty.
+PixelSpan SkewedRows(const SkewedPixels &skew);
+
+// The spans of rows [y0, y1) as boxes [x0, x1) x [y0, y1), rows with the same span in one box, for
+// a writer that clips to them.
+struct SkewedRun {
+    int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+void ForEachSkewedRun(const SkewedPixels &skew, int64_t y0, int64_t y1,
+                      const std::function<void(const SkewedRun &run)> &run);
+
+// ---- shapes (convert/shape.h) ----
+
+// Points farther than this from the frame's corner are drawn at this distance: far beyond any
+// output, and within what every rasteriser holds exactly (Cairo's fixed point reaches about 8
+// million pixels, and a stroke reaches half its width beyond).
+constexpr double kFarthestPixel = 1 << 22;
+
+// A stroke's width in whole output pixels: at least 1, the thinnest line (width 0) exactly 1.
+int StrokePixels(const Stroke &stroke, const PixelFrame &frame);
+
+// A dash pattern finer than this many pixels (one dash and one gap) is drawn as a solid line: each
+// renderer greys such a line in its own way, and it would cost a dash a pixel.
+constexpr double kFinestDashPeriod = 2;
+
+// The dash pattern of a stroke in pixels (picture units times the frame's k), an even count of
+// lengths; empty (solid) for no dashes, a pattern finer than kFinestDashPeriod, or one with a
+// negative or endless length.
+std::vector<double> StrokeDashes(const Stroke &stroke, const PixelFrame &frame);
+
+// A shape's fill in output pixels. A linear gradient under any affine map is still linear: its
+// two ends are given in pixels. A radial one becomes an ellipse: the circle of `radius` about 0, 0
+// mapped into pixels by `space` (scaled so that radius is its longest half-axis in pixels). Its
+// stops are clamped to 0 to 1 and made non-decreasing. A gradient with no direction on the page
+// (ends less than a millionth of a pixel apart, an ellipse squashed into a line, a space that maps
+// the plane onto a line) is the colour of its last stop, as SVG has it; one stop is a colour, no
+// stop no fill.
+struct PixelPaint {
+    PaintKind kind = PaintKind::None;
+    Rgb color;                        // Solid
+    std::vector<GradientStop> stops;  // Linear and Radial: at least two
+    PathPoint from, to;               // Linear: in pixels
+    double radius = 0;                // Radial: about 0, 0 in its own space,
+    Affine space;                     //   which this maps into pixels
+};
+PixelPaint PaintPixels(const Paint &paint, const PixelFrame &frame);
+
+struct PixelStroke {
+    bool visible = false;
+    Rgb color;
+    int pixels = 0;
+    std::vector<double> dashes;  // StrokeDashes
+    LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Round;
+};
+
+// A shape in output pixels, as every writer draws it. The outline is mapped into pixels, each point
+// at most kFarthestPixel from the frame's corner; every sub-path begins with a Move (a segment
+// without one starts a sub-path at its end, as after a Close one starts at the closed sub-path's
+// start), and sub-paths of one point are left out. A stroked shape has the ends of its horizontal
+// and vertical straight segments on the pixels its stroke covers, as a level-1 pen: on pixel
+// centres for an odd width, on pixel edges for an even one; every other point is where it falls.
+// Nothing is drawn (an empty outline) when a coordinate is not a number, or when the shape neither
+// fills nor strokes.
+struct PixelShape {
+    Outline outline;
+    FillRule rule = FillRule::EvenOdd;
+    PixelPaint fill;
+    PixelStroke stroke;
+};
+PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame);
 
 }  // namespace vswpgconv

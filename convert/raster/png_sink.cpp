@@ -19,6 +19,7 @@
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/pixel_space.h"
 #include "convert/png/png_bitmap.h"
+#include "convert/raster/cairo_shape.h"
 #include "convert/raster/png_work.h"
 #endif
 
@@ -60,6 +61,7 @@ public:
         Item(item);
     }
     void Bitmap(const PlacedBitmap &placed);
+    void Shape(const PixelShape &shape) { PaintShape(cr_, shape, raster_); }
     void EndPage() { cairo_restore(cr_); }
 
 private:
@@ -269,6 +271,11 @@ bool PaintResampled(cairo_t *cr, const BitmapPicture &b, const PixelBox &box, st
 }
 
 void VectorPainter::Bitmap(const PlacedBitmap &placed) {
+    if (placed.skewed) {
+        std::string error;
+        PaintSkewed(cr_, *placed.bitmap, SkewPixels(placed, frame_, width_, height_), error);
+        return;
+    }
     const PathPoint a = frame_.Map({placed.left, placed.top}), b = frame_.Map({placed.right, placed.bottom});
     std::string error;
     PixelBox box = SnapBox(a.x, a.y, b.x, b.y, width_, height_);
@@ -322,6 +329,7 @@ struct Piece {
     std::string text;
     vswpgconv::Item item;
     std::shared_ptr<const PlacedBitmap> bitmap;
+    std::shared_ptr<const PixelShape> shape;
 };
 
 // The items for one band, in order, at most kQueued ahead of the band's drawing.
@@ -372,6 +380,7 @@ struct Band {
 
     void Draw(const Piece &piece) {
         if (piece.bitmap) return painter->Bitmap(*piece.bitmap);
+        if (piece.shape) return painter->Shape(*piece.shape);
         window.states.assign(1, piece.attributes);
         window.points = piece.points;
         window.text = piece.text;
@@ -409,6 +418,7 @@ public:
         work_ = BackgroundWork(size_);
         bound_ = PngWorkBound(options_, size_);
         const VectorPicture &v = frame_.vector;
+        pixels_ = FrameOf(v, static_cast<double>(size_.width), static_cast<double>(size_.height));
         const unsigned count = BandCount(size_.height, options_.threads);
         const uint32_t height = static_cast<uint32_t>(size_.height);
         for (unsigned i = 0; i < count; ++i) {
@@ -466,6 +476,19 @@ public:
         if (work_ > bound_) return Fail(TooComplex(work_, bound_), Status::Bound);
         auto piece = std::make_shared<Piece>();
         piece->bitmap = std::make_shared<const PlacedBitmap>(bitmap);
+        Share(std::move(piece));
+        return true;
+    }
+
+    bool Shape(const VectorPicture &, const vswpgconv::Shape &shape, size_t page) override {
+        if (bands_.empty() || page != Target()) return true;
+        auto pixels = std::make_shared<const PixelShape>(ShapePixels(shape, pixels_));
+        work_ += ShapeWork(*pixels, size_);
+        if (work_ > bound_) return Fail(TooComplex(work_, bound_), Status::Bound);
+        if (!Headroom(kDrawingRoom + kRoomPerEdge * (uint64_t{pixels->outline.segments.size()} + 64)))
+            return Fail("out of memory while drawing the picture", Status::OutOfMemory);
+        auto piece = std::make_shared<Piece>();
+        piece->shape = std::move(pixels);
         Share(std::move(piece));
         return true;
     }
@@ -542,6 +565,7 @@ private:
     vswpgconv::OutputSink &out_;
     Picture frame_;
     RasterSize size_;
+    PixelFrame pixels_;  // the bands' output pixels
     double work_ = 0, bound_ = 0;
     std::vector<std::unique_ptr<Band>> bands_;
     std::string error_;

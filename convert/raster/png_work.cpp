@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "convert/pixels/pixel_space.h"
+#include "convert/raster/raster_costs.h"
 
 namespace vswpgconv {
 
 namespace {
-
-// Costs measured on Cairo's image backend, in nanoseconds: compositing a pixel of a colour or of a
-// hatch, a row that an edge crosses (a stroke has two sides), and a pair of edges of one fill that
-// may cross (a stroke is drawn in pieces, so only pairs within a piece). Each item also costs a
-// fixed amount. Random crossing edges cost what these say; axis-aligned shapes cost less.
-constexpr double kPixel = 0.25, kHatchPixel = 1, kEdgeRow = 200, kFillPair = 4, kItem = 2000, kDash = 600;
 
 double Distance(PathPoint a, PathPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
 

@@ -46,12 +46,12 @@ bool BitmapPictureSink::Bitmap(const VectorPicture &frame, const PlacedBitmap &b
     return isBitmap_ || !other_ || other_->Bitmap(frame, bitmap, page);
 }
 
-bool BitmapPictureSink::Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) {
-    return isBitmap_ || !other_ || other_->Item(window, item, page);
-}
-
 bool BitmapPictureSink::Shape(const VectorPicture &frame, const vswpgconv::Shape &shape, size_t page) {
     return isBitmap_ || !other_ || other_->Shape(frame, shape, page);
+}
+
+bool BitmapPictureSink::Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) {
+    return isBitmap_ || !other_ || other_->Item(window, item, page);
 }
 
 bool BitmapPictureSink::Line(uint32_t row, const uint8_t *bytes) {

@@ -27,9 +27,9 @@ public:
     // The bitmaps of a vector picture go to the writer of the vector picture.
     bool TakesBitmaps() const override { return other_ && other_->TakesBitmaps(); }
     bool Bitmap(const VectorPicture &frame, const PlacedBitmap &bitmap, size_t page) override;
+    bool Shape(const VectorPicture &frame, const vswpgconv::Shape &shape, size_t page) override;
     bool Line(uint32_t row, const uint8_t *bytes) override;
     bool End(size_t pages) override;
-    bool Shape(const VectorPicture &frame, const vswpgconv::Shape &shape, size_t page) override;
     Status status() const override;
     std::string error() const override;
 

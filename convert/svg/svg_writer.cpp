@@ -3,6 +3,7 @@
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
+#include "convert/svg/svg_shape.h"
 
 #include <array>
 #include <charconv>
@@ -134,6 +135,11 @@ public:
         Item(item);
     }
     void Bitmap(const PlacedBitmap &placed);
+    void Shape(const vswpgconv::Shape &shape) {
+        element_.clear();
+        AppendSvgShape(element_, ShapePixels(shape, frame_), gradients_);
+        out_.write(element_.data(), static_cast<std::streamsize>(element_.size()));
+    }
     void End() { out_ << "</svg>\n"; }
     // Why a bitmap could not be encoded; empty while all could.
     const std::string &error() const { return error_; }
@@ -156,6 +162,7 @@ private:
     PixelFrame frame_;
     std::set<std::string> patterns_;
     std::string element_;  // the element being written, kept from item to item for its capacity
+    uint64_t gradients_ = 0, clips_ = 0;  // named so far
     std::string error_;
 };
 
@@ -432,7 +439,66 @@ std::string DrawBitmap(std::ostream &out, const EncodePng &encode, const BitmapP
                             std::fabs(y1 - y0));
 }
 
+// A turned, mirrored or sheared bitmap: its box resampled as the PNG has it (pixel_space.h), clipped
+// to the runs of pixels that show the grid, each run's edges on pixel edges. Beyond
+// kLargestSkewedBox pixels the bitmap itself under the parallelogram's matrix, scaled by the renderer.
+std::string DrawSkewed(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, const SkewedPixels &skew,
+                       uint64_t &clips) {
+    if (skew.empty()) return {};
+    const PixelSpan rows = SkewedRows(skew);
+    if (rows.x0 >= rows.x1) return {};
+    const uint64_t width = static_cast<uint64_t>(skew.box.vx1 - skew.box.vx0);
+    const uint64_t height = static_cast<uint64_t>(rows.x1 - rows.x0);
+    if (width * height > kLargestSkewedBox) {
+        const double w = b.header.width, h = b.header.height;
+        out << "<image x=\"0\" y=\"0\" width=\"" << b.header.width << "\" height=\"" << skew.rows
+            << "\" transform=\"matrix(";
+        std::string m;
+        const double factors[] = {skew.across.x / w, skew.across.y / w, skew.down.x / h, skew.down.y / h, skew.corner.x, skew.corner.y};
+        for (size_t i = 0; i < 6; ++i) {
+            if (i != 0) m += ' ';
+            AppendFactor(m, factors[i]);
+        }
+        out << m << ")\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
+            << "xlink:href=\"data:image/png;base64,";
+        Base64Buf buf(out);
+        std::ostream png(&buf);
+        const std::string error =
+            encode(png, b.header.width, skew.rows, [&](uint32_t row, uint8_t *rgb) { BitmapRow(b, row, rgb); });
+        if (!error.empty()) return error;
+        png.flush();
+        buf.Finish();
+        out << "\"/>\n";
+        return {};
+    }
+    const std::string id = "clip" + std::to_string(++clips);
+    out << "<defs><clipPath id=\"" << id << "\"><path d=\"";
+    ForEachSkewedRun(skew, rows.x0, rows.x1, [&out](const SkewedRun &r) {
+        out << 'M' << r.x0 << ' ' << r.y0 << 'h' << r.x1 - r.x0 << 'v' << r.y1 - r.y0 << 'h' << r.x0 - r.x1 << 'z';
+    });
+    out << "\"/></clipPath></defs>\n";
+    out << "<image x=\"" << skew.box.vx0 << "\" y=\"" << rows.x0 << "\" width=\"" << width << "\" height=\"" << height
+        << "\" clip-path=\"url(#" << id << ")\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" "
+        << "style=\"image-rendering:pixelated\" xlink:href=\"data:image/png;base64,";
+    {
+        Base64Buf buf(out);
+        std::ostream png(&buf);
+        const std::string error = encode(png, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                         [&](uint32_t y, uint8_t *rgb) { SkewedRow(b, skew, rows.x0 + y, rgb); });
+        if (!error.empty()) return error;
+        png.flush();
+        buf.Finish();
+    }
+    out << "\"/>\n";
+    return {};
+}
+
 void VectorWriter::Bitmap(const PlacedBitmap &placed) {
+    if (placed.skewed) {
+        std::string error = DrawSkewed(out_, encode_, *placed.bitmap, SkewPixels(placed, frame_, size_.width, size_.height), clips_);
+        if (error_.empty()) error_ = std::move(error);
+        return;
+    }
     const PathPoint a = frame_.Map({placed.left, placed.top}), b = frame_.Map({placed.right, placed.bottom});
     std::string error = DrawBitmap(out_, encode_, *placed.bitmap, a.x, a.y, b.x, b.y, size_);
     if (error_.empty()) error_ = std::move(error);
@@ -556,6 +622,10 @@ public:
             writer_->Bitmap(bitmap);
             if (!writer_->error().empty()) return Fail(writer_->error());
         }
+        return Good();
+    }
+    bool Shape(const VectorPicture &, const vswpgconv::Shape &shape, size_t page) override {
+        if (page == Target() && writer_) writer_->Shape(shape);
         return Good();
     }
     bool Line(uint32_t, const uint8_t *bytes) override {

@@ -2,9 +2,12 @@
 # One render-level check: a fixture picture converted by wpgconv to PNG (the reference) and to the
 # format a renderer draws, drawn by that renderer at the PNG's size, and the two compared.
 #
-#   render_check.sh TOOLS_DIR WPGCONV WORK_DIR EXPECTED_FAILURES FIXTURE SCALE RENDERER
+#   render_check.sh TOOLS_DIR WPGCONV WORK_DIR EXPECTED_FAILURES FIXTURE SCALE RENDERER [SOURCE]
 #
-# TOOLS_DIR holds render_fixtures and render_compare. RENDERER: librsvg (the SVG by rsvg-convert),
+# TOOLS_DIR holds render_fixtures, render_scenes and render_compare. SOURCE wpg (the default): the
+# fixture is a WPG file of render_fixtures that WPGCONV converts; scene: a picture of
+# render_scenes, which draws it through the writers' sinks themselves (shapes and skewed bitmaps,
+# which no level-1 file holds). RENDERER: librsvg (the SVG by rsvg-convert),
 # chromium (the SVG by headless Chromium, in a page that shows it at its exact pixel size) or pdf
 # (the PDF by pdftoppm). The limits: 1 % of pixels for librsvg, 2 % for Chromium and PDF.
 # RENDERER placed checks our PNG itself instead: the pixels that probes.txt (beside this script)
@@ -16,7 +19,7 @@
 # when the renderer is not installed.
 set -eu
 
-tools=$1 wpgconv=$2 work=$3 expected=$4 fixture=$5 scale=$6 renderer=$7
+tools=$1 wpgconv=$2 work=$3 expected=$4 fixture=$5 scale=$6 renderer=$7 source=${8:-wpg}
 name=$fixture
 [ "$scale" = 1 ] || name="$fixture@$scale"
 dir="$work/$name.$renderer"
@@ -24,8 +27,17 @@ rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir"
 
-"$tools/render_fixtures" . "$fixture"
-"$wpgconv" convert "$fixture.wpg" reference.png --scale "$scale"
+# The fixture in the format of OUT's extension.
+draw() {
+    if [ "$source" = scene ]; then
+        "$tools/render_scenes" "$fixture" "$1" "$scale"
+    else
+        "$wpgconv" convert "$fixture.wpg" "$1" --scale "$scale"
+    fi
+}
+
+[ "$source" = scene ] || "$tools/render_fixtures" . "$fixture"
+draw reference.png
 set -- $("$tools/render_compare" --size reference.png)
 width=$1 height=$2
 
@@ -44,13 +56,13 @@ placed)
 librsvg)
     limit=1
     need rsvg-convert
-    "$wpgconv" convert "$fixture.wpg" picture.svg --scale "$scale"
+    draw picture.svg
     rsvg-convert --width "$width" --height "$height" --output drawn.png picture.svg
     ;;
 chromium)
     limit=2
     need chromium
-    "$wpgconv" convert "$fixture.wpg" picture.svg --scale "$scale"
+    draw picture.svg
     cat > page.html <<HTML
 <!DOCTYPE html>
 <html><head><style>html, body { margin: 0; padding: 0; background: white; overflow: hidden; }
@@ -74,7 +86,7 @@ HTML
 pdf)
     limit=2
     need pdftoppm
-    "$wpgconv" convert "$fixture.wpg" picture.pdf --scale "$scale"
+    draw picture.pdf
     pdftoppm -png -singlefile -scale-to-x "$width" -scale-to-y "$height" picture.pdf drawn
     ;;
 *)

@@ -1,0 +1,38 @@
+// Shapes (convert/shape.h) and bitmaps on a parallelogram drawn through Cairo, from the numbers
+// pixel_space.h gives every writer, and what a shape costs the PNG's rasteriser: the work bound of
+// convert/cairo_writer.h holds for shapes as it does for level-1 items, however many segments,
+// however wide or finely dashed their strokes.
+#pragma once
+
+#include <string>
+
+#include "convert/raster/png_work.h"
+#include "convert/pixels/pixel_space.h"
+
+#if VSWPG_HAVE_CAIRO
+#include <cairo.h>
+#endif
+
+namespace vswpgconv {
+
+// The drawing a shape in output pixels costs on a raster of size, in nanoseconds of Cairo's image
+// backend, estimated as ItemWork estimates an item: the pixels its fill and stroke cover (a
+// gradient's dearer than a colour's), the rows its edges cross within the raster, the pairs of
+// edges that may cross, and each dash and gap (those outside the raster cost little: Cairo
+// passes over them).
+double ShapeWork(const PixelShape &shape, const RasterSize &size);
+
+#if VSWPG_HAVE_CAIRO
+
+// Fills and strokes the shape on cr, whose user space is output pixels. On a raster (raster true)
+// a long sub-path is stroked in pieces of kStrokePiece segments, as a level-1 outline is. The
+// state of cr is left as it was found.
+void PaintShape(cairo_t *cr, const PixelShape &shape, bool raster);
+
+// Paints the skewed bitmap 1:1 in its box, the pixels off its runs left clear, within cr's clip
+// (for a band of a PNG, its own rows). False with a reason when its pixels cannot be held.
+bool PaintSkewed(cairo_t *cr, const BitmapPicture &bitmap, const SkewedPixels &skew, std::string &error);
+
+#endif
+
+}  // namespace vswpgconv
