@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "convert/batch/json_text.h"
+#include "host/json_text.h"
 #include "convert/batch/progress_bar.h"
 #include "convert/batch/shard.h"
 

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "convert/batch/json_text.h"
+#include "host/json_text.h"
 
 namespace vswpgbatch {
 

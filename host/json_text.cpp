@@ -1,4 +1,4 @@
-#include "json_text.h"
+#include "host/json_text.h"
 
 #include <cstdint>
 #include <cstdio>
