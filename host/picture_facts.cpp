@@ -165,6 +165,8 @@ std::string FactsText(const std::string &path, int32_t type, const PictureFacts 
     std::string out;
     AppendFormat(out, "file:        %s\n", path.c_str());
     AppendFormat(out, "file type:   %" PRId32 " (%s)\n", type, FileTypeName(type).c_str());
+    // A file with its header is a level-1 picture here: level-2 ones have a reader of their own.
+    if (type == VW_TYPE_WPG) AppendFormat(out, "level:       1 (WPG 1)\n");
     if (IsVector(p)) {
         const WpgVectorHeader &h = p.vector;
         const int width = h.right - h.left;
@@ -213,6 +215,7 @@ std::string FactsText(const std::string &path, int32_t type, const PictureFacts 
 
 std::string FactsJson(const std::string &path, int32_t type, const PictureFacts &p) {
     std::string out = "{\"file\": " + JsonString(path) + ", \"fileType\": " + std::to_string(type);
+    if (type == VW_TYPE_WPG) out += ", \"level\": 1";
     if (IsVector(p)) {
         const WpgVectorHeader &h = p.vector;
         out += ", \"section\": \"vector\", \"frame\": {\"left\": " + std::to_string(h.left) +

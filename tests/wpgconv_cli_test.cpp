@@ -217,7 +217,7 @@ TEST_F(WpgconvCli, InfoDescribesAVectorPicture) {
     const RunResult json = Wpgconv({"info", "--json", file});
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_TRUE(OneLine(json.out)) << json.out;
-    EXPECT_EQ(json.out.rfind("{\"file\": \"" + file + "\", \"fileType\": 1507, \"section\": \"vector\"", 0), 0u)
+    EXPECT_EQ(json.out.rfind("{\"file\": \"" + file + "\", \"fileType\": 1507, \"level\": 1, \"section\": \"vector\"", 0), 0u)
         << json.out;
     EXPECT_NE(json.out.find("\"frame\": {\"left\": 0, \"top\": 50, \"right\": 100, \"bottom\": 0}"),
               std::string::npos);
