@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace vswpgbatch {
+namespace vswpghost {
 
 namespace {
 
@@ -65,4 +65,35 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-}  // namespace vswpgbatch
+bool IsUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<uint8_t>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = Utf8Length(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string JsonName(std::string_view key, std::string_view hexKey, std::string_view name, std::string_view separator) {
+    std::string out = JsonString(key);
+    out += separator;
+    out += JsonString(name);
+    if (IsUtf8(name)) return out;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += ',';
+    if (separator.size() > 1) out += ' ';
+    out += JsonString(hexKey);
+    out += separator;
+    out += '"';
+    for (const char c : name) {
+        out += kDigits[static_cast<uint8_t>(c) >> 4];
+        out += kDigits[static_cast<uint8_t>(c) & 15];
+    }
+    return out + '"';
+}
+
+}  // namespace vswpghost

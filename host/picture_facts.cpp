@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "host/json_text.h"
+
 namespace vswpghost {
 
 namespace {
@@ -102,28 +104,6 @@ private:
     PictureFacts &p_;
 };
 
-}  // namespace
-
-std::string JsonString(const std::string &s) {
-    std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
-namespace {
-
 __attribute__((format(printf, 2, 3))) void AppendFormat(std::string &out, const char *format, ...) {
     char line[1024];
     va_list args;
@@ -214,7 +194,8 @@ std::string FactsText(const std::string &path, int32_t type, const PictureFacts 
 }
 
 std::string FactsJson(const std::string &path, int32_t type, const PictureFacts &p) {
-    std::string out = "{\"file\": " + JsonString(path) + ", \"fileType\": " + std::to_string(type);
+    // A name that is not UTF-8 also goes in hex ("fileHex"): see host/json_text.h.
+    std::string out = "{" + JsonName("file", "fileHex", path, ": ") + ", \"fileType\": " + std::to_string(type);
     if (type == VW_TYPE_WPG) out += ", \"level\": 1";
     if (IsVector(p)) {
         const WpgVectorHeader &h = p.vector;

@@ -44,9 +44,6 @@ ReadOutcome GatherFacts(const VwRtns &rtns, FileSource &source, int32_t fileType
 std::string FactsText(const std::string &path, int32_t type, const PictureFacts &facts);
 std::string FactsJson(const std::string &path, int32_t type, const PictureFacts &facts);
 
-// Text as a JSON string, quotes included.
-std::string JsonString(const std::string &text);
-
 // The words for a file-type number.
 std::string FileTypeName(int32_t fileType);
 

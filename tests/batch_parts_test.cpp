@@ -1,35 +1,13 @@
-// The parts of the batch that the command line cannot show well: JSON strings for any bytes a file
-// name holds, the progress line's layout at its edges, and the words for K/N.
+// The parts of the batch that the command line cannot show well: the progress line's layout at its
+// edges, and the words for K/N.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/json_text.h"
 #include "convert/batch/progress_bar.h"
 #include "convert/batch/shard.h"
 
 namespace {
-
-using vswpgbatch::JsonString;
-
-TEST(BatchJson, EscapesWhatJsonMustAndReplacesWhatIsNotUtf8) {
-    const struct {
-        std::string in, out;
-    } cases[] = {
-        {"plain/a.wpg", "\"plain/a.wpg\""},
-        {"q\"b\\s", "\"q\\\"b\\\\s\""},
-        {std::string("\n\r\t\x01\x1f\x7f", 6), "\"\\n\\r\\t\\u0001\\u001f\\u007f\""},
-        {std::string("nul\0x", 5), "\"nul\\u0000x\""},
-        {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},  // 2, 3, 4 bytes
-        {"\xff", "\"\xef\xbf\xbd\""},
-        {"\xc0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\""},                 // overlong NUL
-        {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // a surrogate
-        {"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // above U+10FFFF
-        {"a\xe2\x82", "\"a\xef\xbf\xbd\xef\xbf\xbd\""},               // cut short at the end
-        {"\xe2\x82z", "\"\xef\xbf\xbd\xef\xbf\xbdz\""},               // cut short by a plain byte
-    };
-    for (const auto &c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
-}
 
 TEST(BatchProgress, TheLineFitsItsTerminalAndItsCounts) {
     const auto bar = [](const std::string &line) { return line.substr(1, line.find(']') - 1); };

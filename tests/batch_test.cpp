@@ -337,8 +337,10 @@ TEST_F(Batch, TheReportHoldsEveryFieldOfEveryInput) {
     for (const auto &[input, line] : report) {
         for (const char *field : {"input", "output", "status", "reason"}) EXPECT_TRUE(line.at(field).is_string()) << line;
         for (const char *field : {"seconds", "input_bytes", "output_bytes"}) EXPECT_TRUE(line.at(field).is_number()) << line;
-        EXPECT_EQ(line.size(), 7u) << line;
+        // A name that is not UTF-8 comes in hex as well, the input's and its output's.
+        EXPECT_EQ(line.size(), line.contains("input_hex") ? 9u : 7u) << line;
     }
+    EXPECT_FALSE(report.at(vector).contains("input_hex"));
     const json &v = report.at(vector);
     EXPECT_EQ(v["output"], Path("out/v.svg"));
     EXPECT_EQ(v["status"], "ok");
@@ -348,10 +350,13 @@ TEST_F(Batch, TheReportHoldsEveryFieldOfEveryInput) {
     EXPECT_EQ(report.at(junk)["output_bytes"], 0);
     EXPECT_EQ(report.at(junk)["input_bytes"], NotAPicture().size());
     EXPECT_NE(report.at(missing)["reason"].get<std::string>().find("No such file or directory"), std::string::npos);
-    // The odd name is the one input whose path did not survive as it was: the byte FF became U+FFFD.
+    // The odd name is the one input whose path did not survive as it was: the byte FF became U+FFFD,
+    // and the name's bytes come in hex besides.
     bool found = false;
     for (const auto &[input, line] : report)
-        if (input.find("q\"b\\n\nl\xef\xbf\xbd\xc3\xa9.wpg") != std::string::npos) found = line["status"] == "ok";
+        if (input.find("q\"b\\n\nl\xef\xbf\xbd\xc3\xa9.wpg") != std::string::npos)
+            found = line["status"] == "ok" && line.contains("input_hex") &&
+                    line["input_hex"].get<std::string>().ends_with("2f696e2f7122625c6e0a6cffc3a92e777067");
     EXPECT_TRUE(found);
     EXPECT_TRUE(fs::exists(odd.substr(0, odd.size() - 4).replace(odd.rfind("/in/"), 4, "/out/") + ".svg"));
     // The lines follow the sorted order of the inputs.

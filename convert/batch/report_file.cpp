@@ -27,8 +27,10 @@ std::string ReportLine(const FileRecord &record) {
     char numbers[128];
     std::snprintf(numbers, sizeof numbers, ",\"seconds\":%.3f,\"input_bytes\":%" PRIu64 ",\"output_bytes\":%" PRIu64 "}\n",
                   record.seconds, record.inputBytes, record.outputBytes);
-    return "{\"input\":" + JsonString(record.input) + ",\"output\":" + JsonString(record.output) +
-           ",\"status\":\"" + StatusName(record.status) + "\",\"reason\":" + JsonString(record.reason) + numbers;
+    // A name that is not UTF-8 also goes in hex ("input_hex", "output_hex"): see host/json_text.h.
+    return "{" + vswpghost::JsonName("input", "input_hex", record.input) + "," +
+           vswpghost::JsonName("output", "output_hex", record.output) + ",\"status\":\"" + StatusName(record.status) +
+           "\",\"reason\":" + vswpghost::JsonString(record.reason) + numbers;
 }
 
 ReportFile::~ReportFile() {

@@ -1,0 +1,34 @@
+// Files in tests: the whole of a file, and a temporary folder that goes with everything in it.
+#pragma once
+
+#include <string>
+
+#include "wpg_builder.h"
+
+namespace wpgtest {
+
+// The bytes of the file at path; empty when it cannot be read.
+std::string Slurp(const std::string &path);
+Bytes SlurpBytes(const std::string &path);
+
+// A folder of its own under /tmp for one test, removed with all it holds (folders too) when the
+// object goes.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string &prefix = "vswpg-test");
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::string &path() const { return path_; }
+    // name's path in the folder.
+    std::string Path(const std::string &name) const { return path_ + "/" + name; }
+    // Writes a file (and the folders it lies in) and returns its path.
+    std::string Write(const std::string &name, const Bytes &bytes);
+    std::string Write(const std::string &name, const std::string &text);
+
+private:
+    std::string path_;
+};
+
+}  // namespace wpgtest
