@@ -201,7 +201,8 @@ std::string Level2FactsText(const std::string &path, const Level2Facts &f) {
 std::string Level2FactsJson(const std::string &path, const Level2Facts &f) {
     const WpgVectorHeader &h = f.start.header;
     // A name that is not UTF-8 also goes in hex ("fileHex"), as for a level-1 picture.
-    std::string out = "{" + vswpghost::JsonName("file", "fileHex", path, ": ") + ", \"level\": " + std::to_string(f.start.majorVersion) +
+    std::string out = "{" + vswpghost::JsonName("file", "fileHex", path, ": ") +
+                      ", \"level\": " + std::to_string(f.start.majorVersion) +
                       ", \"minorVersion\": " + std::to_string(f.start.minorVersion) +
                       ", \"section\": \"vector\", \"frame\": {\"left\": " + std::to_string(h.left) +
                       ", \"top\": " + std::to_string(h.top) + ", \"right\": " + std::to_string(h.right) +
