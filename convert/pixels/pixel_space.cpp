@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "convert/pixels/resample.h"
+
 namespace vswpgconv {
 
 namespace {
@@ -152,13 +154,12 @@ bool ResampledRow(const BitmapPicture &bitmap, const PixelBox &box, int64_t y, u
     const uint64_t w = bitmap.header.width, h = bitmap.header.height;
     const uint64_t boxW = static_cast<uint64_t>(box.x1 - box.x0), boxH = static_cast<uint64_t>(box.y1 - box.y0);
     if (w == 0 || h == 0 || boxW == 0 || boxH == 0) return false;
-    // Box rows and columns are below 2^51 and source sides below 2^16: no product wraps.
     const uint64_t j = static_cast<uint64_t>(box.vy0 - box.y0 + y);
-    const auto row = static_cast<uint32_t>(std::min(h - 1, j * h / boxH));
+    const auto row = static_cast<uint32_t>(std::min(h - 1, NearestSource(j, h, boxH)));
     scratch.resize(w * 3);
     if (!BitmapRow(bitmap, row, scratch.data())) return false;
     for (int64_t i = box.vx0; i < box.vx1; ++i) {
-        const uint64_t col = std::min(w - 1, static_cast<uint64_t>(i - box.x0) * w / boxW);
+        const uint64_t col = std::min(w - 1, NearestSource(static_cast<uint64_t>(i - box.x0), w, boxW));
         std::copy_n(scratch.data() + 3 * col, 3, rgb + 3 * (i - box.vx0));
     }
     return true;

@@ -3,6 +3,7 @@
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
+#include "convert/pixels/resample.h"
 
 #include <array>
 #include <charconv>
@@ -375,7 +376,7 @@ std::string WriteImage(std::ostream &out, const EncodePng &encode, const BitmapP
     uint64_t rows = 0;
     for (int64_t y = box.vy0; y < box.vy1; ++y) {
         const uint64_t j = static_cast<uint64_t>(y - box.y0);
-        const uint64_t src = j * b.header.height / static_cast<uint64_t>(box.y1 - box.y0);
+        const uint64_t src = NearestSource(j, b.header.height, static_cast<uint64_t>(box.y1 - box.y0));
         const uint64_t stored = kFirstLineIsTop ? src : b.header.height - 1 - src;
         if (stored >= b.linesReceived) break;
         ++rows;
