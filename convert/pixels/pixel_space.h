@@ -73,9 +73,6 @@ struct TextPlacement {
 // False when the item draws no character.
 bool PlaceText(const VectorPicture &window, const Item &item, const PixelFrame &frame, TextPlacement &text);
 
-// One Latin-1 character as UTF-8 (for SVG text).
-std::string Latin1Utf8(uint8_t c);
-
 // Glyphs of at most this many pixels to the em are drawn as glyphs by every renderer; larger ones
 // only as outlines (font rasterisers refuse glyphs some thousands of pixels high, and browsers cap
 // the font size).

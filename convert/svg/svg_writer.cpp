@@ -275,7 +275,7 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
     const Outline outline = PixelOutline(*p_, item, frame_, pen, &snapped);
     if (outline.segments.empty()) return;
     const std::vector<Segment> &s = outline.segments;
-    const bool rotated = a.rotation.active && a.rotation.angle % 3600 != 0;
+    const bool rotated = Turns(a.rotation);
     std::string &e = element_;
     e.clear();
     // The paint first: a hatch pattern goes out before the element that uses it.
@@ -348,7 +348,7 @@ void VectorWriter::Text(const vswpgconv::Item &item) {
 void VectorWriter::TextOutlines(const TextPlacement &text) {
     std::vector<unsigned long> glyphs;
     if (!GlyphIndices(text.face, text.latin1, glyphs)) return;
-    const double rad = text.angle * 3.14159265358979323846 / 180, c = std::cos(rad), sn = std::sin(rad);
+    const double rad = DegreesToRadians(text.angle), c = std::cos(rad), sn = std::sin(rad);
     const double grow = text.size / kGlyphLayoutSize;
     std::string &d = element_;
     d.clear();
