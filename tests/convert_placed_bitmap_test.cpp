@@ -9,6 +9,7 @@
 #include "convert/convert.h"
 #include "convert_fixture.h"
 #include "picture_fixture.h"
+#include "png_decode.h"
 #include "wpg_builder.h"
 
 namespace {
@@ -132,6 +133,46 @@ TEST(PlacedBitmaps, TheirPixelsTogetherAreBounded) {
     const Converted svg = wpgtest::ConvertBytes(b.endOfData().bytes(), Format::Svg);
     EXPECT_EQ(svg.result.status, Status::Bound) << svg.result.message;
     EXPECT_NE(svg.result.message.find("bitmaps of the picture are too large"), std::string::npos) << svg.result.message;
+}
+
+// The first row of a PNG, or of the PNG the first image of an SVG holds, as colours 0xRRGGBB.
+std::vector<uint32_t> FirstRow(const std::string &out, Format format, size_t pixels) {
+    std::string png = out;
+    if (format == Format::Svg) {
+        const std::string prefix = "data:image/png;base64,";
+        const size_t at = out.find(prefix);
+        if (at == std::string::npos) return {};
+        const size_t start = at + prefix.size();
+        png = wpgtest::DecodeBase64(out.substr(start, out.find('"', start) - start));
+    }
+    const wpgtest::DecodedPng image = wpgtest::DecodePng(png);
+    std::vector<uint32_t> row;
+    for (uint32_t x = 0; x < pixels && x < image.width; ++x) {
+        const uint8_t *p = image.pixel(x, 0);
+        row.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+    }
+    return row;
+}
+
+// Red then blue, enlarged from 2 pixels to 3: the same pixels as a bitmap picture (at scale 1.5)
+// and inside a vector picture (a type-11 bitmap of 2 pixels at 64 an inch, 3 output pixels wide),
+// in SVG and PNG alike: each output pixel shows the pixel its centre falls in.
+TEST(PlacedBitmaps, EnlargedWithTheNearestPixelRuleOfABitmapPicture) {
+    const Bytes redBlue = wpgtest::RleEncodeLiteral({{255, 0, 0, 0, 0, 255}});
+    WpgBuilder bitmap;
+    bitmap.start(2, 1).bitmap(2, 1, 24, redBlue).end();
+    WpgBuilder vector;
+    vector.start(1200, 1200).line(0, 0, 10, 10);
+    vector.record(11, Body().u16(2).u16(1).u16(24).u16(64).u16(96).raw(redBlue)).end();
+    const std::vector<uint32_t> expected = {0xFF0000, 0x0000FF, 0x0000FF};
+    for (const Format format : {Format::Svg, Format::Png}) {
+        if (!vswpgconv::FormatAvailable(format)) continue;
+        SCOPED_TRACE(vswpgconv::FormatName(format));
+        EXPECT_EQ(FirstRow(wpgtest::Output(bitmap.endOfData().bytes(), format, 0, 1.5), format, 3), expected)
+            << "the bitmap picture";
+        EXPECT_EQ(FirstRow(wpgtest::Output(vector.endOfData().bytes(), format), format, 3), expected)
+            << "the bitmap in a vector picture";
+    }
 }
 
 }  // namespace

@@ -117,9 +117,10 @@ TEST(PixelSpace, BitmapsFillTheWholePixelsOfTheirBox) {
     EXPECT_EQ(box.x1, 5);
     EXPECT_EQ(box.y1, 4);
     EXPECT_EQ(box.visiblePixels(), 20u);
-    // Visible columns 0 to 4 are box columns 2 to 6: source floor(i x 3 / 7) = 0, 1, 1, 2, 2.
+    // Visible columns 0 to 4 are box columns 2 to 6, whose centres fall in source pixels
+    // floor((i + 1/2) x 3 / 7) = 1, 1, 1, 2, 2.
     std::vector<uint8_t> rgb(15), scratch;
-    const uint8_t top[5] = {10, 20, 20, 30, 30}, bottom[5] = {40, 50, 50, 60, 60};
+    const uint8_t top[5] = {20, 20, 20, 30, 30}, bottom[5] = {50, 50, 50, 60, 60};
     for (int64_t y = 0; y < 4; ++y) {
         ASSERT_TRUE(ResampledRow(b, box, y, rgb.data(), scratch));
         for (int x = 0; x < 5; ++x) EXPECT_EQ(rgb[3 * x], (y < 2 ? top : bottom)[x]) << x << ", " << y;

@@ -45,7 +45,7 @@ struct Picture {
         if (info.bitsPerPixel == 24) return {line[x * 3], line[x * 3 + 1], line[x * 3 + 2], 255};
         const unsigned d = info.bitsPerPixel;
         const unsigned v = (line[x * d / 8] >> (8 - d - (x * d) % 8)) & ((1u << d) - 1);
-        const Rgb8 c = v < info.palette.size() ? info.palette[v] : Rgb8{};
+        const Rgb c = v < info.palette.size() ? info.palette[v] : Rgb{};
         return {c.r, c.g, c.b, 255};
     }
 };
@@ -276,7 +276,7 @@ TEST(PngBitmap, RefusesWhatItCannotWrite) {
         info.height = bad.height;
         info.bitsPerPixel = bad.bits;
         info.bytesPerLine = bad.bytesPerLine;
-        info.palette.assign(256, Rgb8{});
+        info.palette.assign(256, Rgb{});
         info.scale = bad.scale;
         EXPECT_FALSE(png.Begin(info));
         EXPECT_FALSE(out.error().empty());
@@ -424,7 +424,7 @@ vswpgconv::Picture BitmapPictureOf(const Picture &p) {
     picture.bitmap.header.bitsPerPixel = p.info.bitsPerPixel;
     picture.bitmap.bytesPerLine = p.info.bytesPerLine;
     picture.bitmap.paletteSent = !p.info.grey;
-    for (const Rgb8 &c : p.info.palette) picture.bitmap.palette.push_back({c.r, c.g, c.b});
+    for (const Rgb &c : p.info.palette) picture.bitmap.palette.push_back({c.r, c.g, c.b});
     return picture;
 }
 

@@ -114,8 +114,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double Radians(double tenths) { return tenths / 10.0 * kPi / 180.0; }
-
 struct Ellipse {
     double cx, cy, rx, ry;
 };
@@ -184,14 +182,14 @@ Outline ItemOutline(const VectorPicture &picture, const Item &item, bool rotate)
         const Ellipse e = FromBox(item);
         int sweep = (int{item.endAngle} - int{item.startAngle}) % 3600;
         if (sweep <= 0) sweep += 3600;  // equal angles: a whole turn
-        const double a = Radians(item.startAngle);
+        const double a = TenthsToRadians(item.startAngle);
         if (item.kind == ItemKind::Pie) {
             s.push_back(Move({e.cx, e.cy}));
             s.push_back(LineTo(On(e, a)));
         } else {
             s.push_back(Move(On(e, a)));
         }
-        AppendArc(s, e, a, Radians(sweep));
+        AppendArc(s, e, a, TenthsToRadians(sweep));
         if (item.kind != ItemKind::Arc) {
             s.push_back(Close());
             out.fillable = true;
@@ -227,16 +225,28 @@ Outline ItemOutline(const VectorPicture &picture, const Item &item, bool rotate)
     }
 
     const Rotation &r = picture.states[item.state].rotation;
-    if (rotate && r.active && r.angle % 3600 != 0) {
-        const double a = Radians(r.angle);
-        const double c = std::cos(a), sn = std::sin(a);
+    if (rotate && Turns(r)) {
+        const Turn turn(r);
         for (Segment &seg : s)
-            for (PathPoint &p : seg.p) {
-                const double dx = p.x - r.centerX, dy = p.y - r.centerY;
-                p = {r.centerX + dx * c - dy * sn, r.centerY + dx * sn + dy * c};
-            }
+            for (PathPoint &p : seg.p) p = turn(p);
     }
     return out;
+}
+
+bool Turns(const Rotation &rotation) { return rotation.active && rotation.angle % 3600 != 0; }
+
+Turn::Turn(const Rotation &r)
+    : cx(r.centerX), cy(r.centerY), cosine(std::cos(TenthsToRadians(r.angle))), sine(std::sin(TenthsToRadians(r.angle))) {}
+
+double TenthsToRadians(double tenths) { return tenths / 10.0 * kPi / 180.0; }
+
+double DegreesToRadians(double degrees) { return degrees * kPi / 180; }
+
+bool DrawnCharacter(uint8_t c) { return (c >= 0x20 && c <= 0x7E) || c >= 0xA0; }
+
+std::string Latin1Utf8(uint8_t c) {
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    return {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
 }
 
 std::string TextUtf8(const VectorPicture &picture, const Item &item) {
@@ -245,12 +255,7 @@ std::string TextUtf8(const VectorPicture &picture, const Item &item) {
     const size_t end = std::min(picture.text.size(), size_t{item.first} + item.count);
     for (size_t i = item.first; i < end; ++i) {
         const auto c = static_cast<uint8_t>(picture.text[i]);
-        if (c >= 0x20 && c <= 0x7E) {
-            out.push_back(static_cast<char>(c));
-        } else if (c >= 0xA0) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        if (DrawnCharacter(c)) out += Latin1Utf8(c);
     }
     return out;
 }

@@ -302,6 +302,31 @@ struct Outline {
 // Empty when the item draws nothing (a polyline of fewer than two points).
 Outline ItemOutline(const VectorPicture &picture, const Item &item, bool rotate = true);
 
+// Whether a rotation turns what it applies to: it is in force and not a whole number of turns.
+bool Turns(const Rotation &rotation);
+
+// A rotation ready to turn points about its centre, counter-clockwise (y up): its cosine and sine
+// are taken once, for all the points of an outline.
+struct Turn {
+    explicit Turn(const Rotation &rotation);
+    PathPoint operator()(PathPoint p) const {
+        const double dx = p.x - cx, dy = p.y - cy;
+        return {cx + dx * cosine - dy * sine, cy + dx * sine + dy * cosine};
+    }
+    double cx, cy, cosine, sine;
+};
+
+// Angles in radians: from tenths of a degree (the file's), and from degrees.
+double TenthsToRadians(double tenths);
+double DegreesToRadians(double degrees);
+
+// Whether a byte of text is drawn: ASCII 0x20-0x7E and Latin-1 0xA0-0xFF (see the top of this
+// file); every other byte is dropped.
+bool DrawnCharacter(uint8_t c);
+
+// One Latin-1 character as UTF-8.
+std::string Latin1Utf8(uint8_t c);
+
 // The characters of a text item as UTF-8, after the mapping of the top of this file.
 std::string TextUtf8(const VectorPicture &picture, const Item &item);
 

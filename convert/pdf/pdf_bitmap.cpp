@@ -27,7 +27,7 @@ std::string ColourSpace(const PngHeader &h) {
     if (h.colourType == kPngRgb) return "/DeviceRGB";
     static const char kHex[] = "0123456789ABCDEF";
     std::string s = "[/Indexed /DeviceRGB " + std::to_string(h.palette.size() - 1) + " <";
-    for (const Rgb8 &c : h.palette) {
+    for (const Rgb &c : h.palette) {
         for (uint8_t v : {c.r, c.g, c.b}) {
             s += kHex[v >> 4];
             s += kHex[v & 15];

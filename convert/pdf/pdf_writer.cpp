@@ -430,7 +430,7 @@ void PdfWriter::Text(const VectorPicture &window, const vswpgconv::Item &item) {
     if (!PlaceText(window, item, pixels_, text) || !GlyphIndices(text.face, text.latin1, glyphs)) return;
     // Each glyph's outline is a form of its own, drawn at the origin the PNG draws it at.
     Fill(text.color);
-    const double rad = text.angle * 3.14159265358979323846 / 180, c = std::cos(rad), sn = std::sin(rad);
+    const double rad = DegreesToRadians(text.angle), c = std::cos(rad), sn = std::sin(rad);
     content_ += "q ";
     Factor(c), Factor(-sn), Factor(sn), Factor(c), Num(text.x), Num(text.y);
     Op("cm");

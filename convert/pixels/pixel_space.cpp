@@ -4,6 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "convert/pixels/resample.h"
+
 namespace vswpgconv {
 
 namespace {
@@ -16,8 +18,6 @@ int PointsOf(const Segment &s) {
     default: return 1;
     }
 }
-
-bool Rotated(const Rotation &r) { return r.active && r.angle % 3600 != 0; }
 
 bool Straight(ItemKind kind) {
     return kind == ItemKind::Line || kind == ItemKind::Rectangle || kind == ItemKind::Polyline ||
@@ -63,7 +63,7 @@ HatchTile BrushTile(const Brush &brush, const PixelFrame &frame) {
 Outline PixelOutline(const VectorPicture &window, const Item &item, const PixelFrame &frame, int penPixels,
                      bool *snapped) {
     Outline out = ItemOutline(window, item, true);
-    const bool snap = Straight(item.kind) && !Rotated(window.states[item.state].rotation);
+    const bool snap = Straight(item.kind) && !Turns(window.states[item.state].rotation);
     const bool odd = penPixels % 2 != 0;
     auto onGrid = [odd](double v) { return odd ? std::floor(v) + 0.5 : std::round(v); };
     for (Segment &s : out.segments)
@@ -75,18 +75,13 @@ Outline PixelOutline(const VectorPicture &window, const Item &item, const PixelF
     return out;
 }
 
-std::string Latin1Utf8(uint8_t c) {
-    if (c < 0x80) return std::string(1, static_cast<char>(c));
-    return {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-}
-
 bool PlaceText(const VectorPicture &window, const Item &item, const PixelFrame &frame, TextPlacement &text) {
     text = TextPlacement();
     if (item.kind != ItemKind::Text) return false;
     const size_t end = std::min(window.text.size(), size_t{item.first} + item.count);
     for (size_t i = item.first; i < end; ++i) {
         const auto c = static_cast<uint8_t>(window.text[i]);
-        if ((c >= 0x20 && c <= 0x7E) || c >= 0xA0) text.latin1.push_back(static_cast<char>(c));
+        if (DrawnCharacter(c)) text.latin1.push_back(static_cast<char>(c));
     }
     if (text.latin1.empty()) return false;
     const Attributes &a = window.states[item.state];
@@ -99,10 +94,8 @@ bool PlaceText(const VectorPicture &window, const Item &item, const PixelFrame &
     PathPoint at{static_cast<double>(item.x1), static_cast<double>(item.y1)};
     text.angle = f.angle / 10.0;
     const Rotation &r = a.rotation;
-    if (Rotated(r)) {
-        const double rad = r.angle / 10.0 * 3.14159265358979323846 / 180;
-        const double dx = at.x - r.centerX, dy = at.y - r.centerY;
-        at = {r.centerX + dx * std::cos(rad) - dy * std::sin(rad), r.centerY + dx * std::sin(rad) + dy * std::cos(rad)};
+    if (Turns(r)) {
+        at = Turn(r)(at);
         text.angle += r.angle / 10.0;
     }
     text.angle = std::fmod(text.angle, 360);
@@ -153,13 +146,12 @@ bool ResampledRow(const BitmapPicture &bitmap, const PixelBox &box, int64_t y, u
     const uint64_t w = bitmap.header.width, h = bitmap.header.height;
     const uint64_t boxW = static_cast<uint64_t>(box.x1 - box.x0), boxH = static_cast<uint64_t>(box.y1 - box.y0);
     if (w == 0 || h == 0 || boxW == 0 || boxH == 0) return false;
-    // Box rows and columns are below 2^51 and source sides below 2^16: no product wraps.
     const uint64_t j = static_cast<uint64_t>(box.vy0 - box.y0 + y);
-    const auto row = static_cast<uint32_t>(std::min(h - 1, j * h / boxH));
+    const auto row = static_cast<uint32_t>(std::min(h - 1, NearestSource(j, h, boxH)));
     scratch.resize(w * 3);
     if (!BitmapRow(bitmap, row, scratch.data())) return false;
     for (int64_t i = box.vx0; i < box.vx1; ++i) {
-        const uint64_t col = std::min(w - 1, static_cast<uint64_t>(i - box.x0) * w / boxW);
+        const uint64_t col = std::min(w - 1, NearestSource(static_cast<uint64_t>(i - box.x0), w, boxW));
         std::copy_n(scratch.data() + 3 * col, 3, rgb + 3 * (i - box.vx0));
     }
     return true;

@@ -75,9 +75,6 @@ struct TextPlacement {
 // False when the item draws no character.
 bool PlaceText(const VectorPicture &window, const Item &item, const PixelFrame &frame, TextPlacement &text);
 
-// One Latin-1 character as UTF-8 (for SVG text).
-std::string Latin1Utf8(uint8_t c);
-
 // Glyphs of at most this many pixels to the em are drawn as glyphs by every renderer; larger ones
 // only as outlines (font rasterisers refuse glyphs some thousands of pixels high, and browsers cap
 // the font size).
@@ -94,8 +91,8 @@ struct PixelBox {
 PixelBox SnapBox(double x0, double y0, double x1, double y1, double width, double height);
 
 // Nearest-neighbour resampling of a bitmap into a box, done once by the converter so that no
-// renderer smooths or picks other source pixels: output pixel i of the box shows source pixel
-// floor(i * w / W). Fills rgb (3 bytes a pixel, rows of the visible part) for visible row y (0 the
+// renderer smooths or picks other source pixels: output pixel i of the box shows the source pixel
+// its centre falls in (NearestSource, the rule of every bitmap, convert/pixels/resample.h). Fills rgb (3 bytes a pixel, rows of the visible part) for visible row y (0 the
 // top of the visible part); false when that source row never arrived (rgb untouched).
 // scratch: a buffer the caller keeps from row to row.
 bool ResampledRow(const BitmapPicture &bitmap, const PixelBox &box, int64_t y, uint8_t *rgb,

@@ -25,11 +25,7 @@ bool Resampler::Start(uint32_t inWidth, uint32_t inHeight, double scale, RowFn o
         row_.assign(size_t{outW_} * 3, 0);
         if (!reduce_) {
             nearest_.resize(outW_);
-            // The centre of output pixel x, (x + 1/2) / outW of the width, falls in input pixel
-            // floor((2x + 1) inW / 2 outW).
-            for (uint32_t x = 0; x < outW_; ++x) {
-                nearest_[x] = static_cast<uint32_t>((2 * uint64_t{x} + 1) * inW_ / (2 * uint64_t{outW_}));
-            }
+            for (uint32_t x = 0; x < outW_; ++x) nearest_[x] = static_cast<uint32_t>(NearestSource(x, inW_, outW_));
             return true;
         }
         // In units of 1 / (inW outW) of the width, input pixel i spans [i outW, (i + 1) outW) and
@@ -64,8 +60,7 @@ bool Resampler::Take(const uint8_t *rgb) {
     const uint32_t j = nextIn_++;
     if (!reduce_) {
         // The output rows whose centre falls in input row j.
-        while (nextOut_ < outH_ &&
-               (2 * uint64_t{nextOut_} + 1) * inH_ / (2 * uint64_t{outH_}) == j) {
+        while (nextOut_ < outH_ && NearestSource(nextOut_, inH_, outH_) == j) {
             if (rgb != nullptr) {
                 for (uint32_t x = 0; x < outW_; ++x) {
                     const uint8_t *p = rgb + size_t{nearest_[x]} * 3;

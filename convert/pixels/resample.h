@@ -1,8 +1,9 @@
 // Scaling of a bitmap by a factor that is not a whole number, row by row as the lines come, into
 // rows of 8-bit RGB. Reducing averages areas: each output pixel is the mean of the input pixels it
 // covers, each weighted by the part of it covered (exact integer weights, so a flat area stays
-// flat and 0.5 of a checkerboard is its mean grey). Enlarging takes the nearest input pixel, so
-// that pixels stay crisp squares, as users of a pixel picture expect when they zoom.
+// flat and 0.5 of a checkerboard is its mean grey). Enlarging takes the nearest input pixel
+// (NearestSource), so that pixels stay crisp squares, as users of a pixel picture expect when they
+// zoom.
 //
 // Lines that never came count as transparent: an output row is the mean of the input rows present
 // in its area, and its alpha is the share of the area they cover (whole rows are missing or
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace vswpgconv {
+
+// The nearest-pixel rule of every bitmap the converter enlarges, a bitmap picture's and the bitmaps
+// of a vector picture alike: pixel i of out shows pixel floor((i + 1/2) in / out) of in, the one its
+// centre falls in (in the same way across and down). Exact for any i and side below 2^63.
+constexpr uint64_t NearestSource(uint64_t i, uint64_t in, uint64_t out) {
+    using Wide = unsigned __int128;
+    return static_cast<uint64_t>((Wide{2} * i + 1) * in / (Wide{2} * out));
+}
 
 class Resampler {
 public:

@@ -74,8 +74,8 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
         if (bits != 24) {
             // Every index the lines can hold has an entry, so no decoder meets one out of range.
             palette_ = info.palette;
-            palette_.resize(size_t{1} << bits, Rgb8{});
-            if (info.grey) palette_ = {Rgb8{0, 0, 0}, Rgb8{255, 255, 255}};
+            palette_.resize(size_t{1} << bits, Rgb{});
+            if (info.grey) palette_ = {Rgb{0, 0, 0}, Rgb{255, 255, 255}};
         }
         const double whole = std::floor(info.scale);
         if (info.scale >= 1 && info.scale == whole && whole <= kMaxSide) {
@@ -132,7 +132,7 @@ void PngBitmap::ToRgb(const uint8_t *line, uint8_t *rgb) const {
     }
     const unsigned depth = info_.bitsPerPixel;
     for (uint32_t x = 0; x < info_.width; ++x) {
-        const Rgb8 &c = palette_[PackedPixel(line, x, depth)];
+        const Rgb &c = palette_[PackedPixel(line, x, depth)];
         rgb[size_t{x} * 3] = c.r;
         rgb[size_t{x} * 3 + 1] = c.g;
         rgb[size_t{x} * 3 + 2] = c.b;
@@ -227,7 +227,7 @@ bool PngBitmap::Deliver(const PngHeader &natural, Spool &imageData) {
         PngHeader keyed = natural;
         if (colourType_ == kPngIndexed) keyed.paletteAlpha = {0};
         else if (colourType_ == kPngGrey) keyed.greyKey = 0;
-        else keyed.rgbKey = Rgb8{0, 0, 0};
+        else keyed.rgbKey = Rgb{0, 0, 0};
         return WritePng(keyed, imageData, out_) && out_.ok();
     }
     return Reencode(used);
@@ -298,7 +298,7 @@ bool PngBitmap::Reencode(const std::array<bool, 256> &used) {
                 kind = Kind::Wider;
                 to.bitDepth = static_cast<uint8_t>(depth_ * 2);
                 transparent = static_cast<uint8_t>(entries);
-                to.palette.push_back(Rgb8{});
+                to.palette.push_back(Rgb{});
             } else {
                 to.colourType = kPngRgba;
                 to.palette.clear();
@@ -347,7 +347,7 @@ bool PngBitmap::Reencode(const std::array<bool, 256> &used) {
                         continue;
                     }
                     if (colourType_ == kPngIndexed) {
-                        const Rgb8 &c = palette_[row[x]];
+                        const Rgb &c = palette_[row[x]];
                         q[0] = c.r;
                         q[1] = c.g;
                         q[2] = c.b;

@@ -85,7 +85,7 @@ private:
     uint32_t factor_ = 1;  // Replicate
     uint32_t outW_ = 0, outH_ = 0;
     uint8_t colourType_ = 0, depth_ = 0;  // the picture's own PNG form
-    std::vector<Rgb8> palette_;           // 2^depth entries for an indexed form
+    std::vector<Rgb> palette_;           // 2^depth entries for an indexed form
     uint32_t nextLine_ = 0;
     uint64_t rowsOut_ = 0;
     bool started_ = false, ended_ = false;

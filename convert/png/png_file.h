@@ -23,10 +23,10 @@ struct PngHeader {
     uint32_t width = 0, height = 0;
     uint8_t bitDepth = 8;
     uint8_t colourType = kPngRgb;
-    std::vector<Rgb8> palette;         // indexed only
+    std::vector<Rgb> palette;         // indexed only
     std::vector<uint8_t> paletteAlpha;  // indexed: the alpha of the first entries (tRNS)
     std::optional<uint16_t> greyKey;    // greyscale: the one value that is transparent (tRNS)
-    std::optional<Rgb8> rgbKey;         // RGB: the one colour that is transparent (tRNS)
+    std::optional<Rgb> rgbKey;         // RGB: the one colour that is transparent (tRNS)
 };
 
 // Bytes a pixel for the filters (at least 1) and bytes an unfiltered row, for a header.

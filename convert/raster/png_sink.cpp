@@ -7,7 +7,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <numbers>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -41,8 +40,6 @@ struct PatternFree {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextFree>;
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternFree>;
-
-constexpr double kPi = std::numbers::pi;
 
 void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
@@ -204,7 +201,7 @@ void VectorPainter::Text(const vswpgconv::Item &item) {
     if (!GlyphIndices(text.face, text.latin1, indices)) return;
     cairo_save(cr_);
     cairo_translate(cr_, text.x, text.y);
-    cairo_rotate(cr_, -text.angle * kPi / 180);
+    cairo_rotate(cr_, DegreesToRadians(-text.angle));
     SetColor(cr_, text.color);
     cairo_new_path(cr_);
     const size_t n = std::min(indices.size(), text.origins.size());

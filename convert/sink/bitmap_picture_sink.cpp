@@ -12,9 +12,9 @@ BitmapInfo BitmapInfoOf(const BitmapPicture &bitmap, double scale) {
     // A 1-bit picture without a palette of its own is black and white.
     info.grey = info.bitsPerPixel == 1 && !bitmap.paletteSent;
     if (info.grey) {
-        info.palette = {Rgb8{0, 0, 0}, Rgb8{255, 255, 255}};
+        info.palette = {Rgb{0, 0, 0}, Rgb{255, 255, 255}};
     } else if (info.bitsPerPixel != 24) {
-        for (const Rgb &c : bitmap.palette) info.palette.push_back(Rgb8{c.r, c.g, c.b});
+        info.palette = bitmap.palette;
     }
     return info;
 }

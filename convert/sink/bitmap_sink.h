@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace vswpgconv {
+#include "convert/model/picture.h"
 
-struct Rgb8 {
-    uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb8 &, const Rgb8 &) = default;
-};
+namespace vswpgconv {
 
 // A bitmap as the converter resolved it.
 struct BitmapInfo {
@@ -21,7 +18,7 @@ struct BitmapInfo {
     uint16_t bitsPerPixel = 0;
     // The colours of the indices (1, 4 and 8 bits): always filled; for 1 bit without a palette
     // from the file it is black then white, and grey says so.
-    std::vector<Rgb8> palette;
+    std::vector<Rgb> palette;
     bool grey = false;          // 1 bit, no palette sent: 0 is black, 1 white
     uint32_t bytesPerLine = 0;  // (width x bitsPerPixel + 7) / 8
     // Output pixels per bitmap pixel across and down (the --scale of a bitmap picture).

@@ -3,6 +3,7 @@
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
+#include "convert/pixels/resample.h"
 #include "convert/svg/svg_shape.h"
 
 #include <array>
@@ -281,7 +282,7 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
     const Outline outline = PixelOutline(*p_, item, frame_, pen, &snapped);
     if (outline.segments.empty()) return;
     const std::vector<Segment> &s = outline.segments;
-    const bool rotated = a.rotation.active && a.rotation.angle % 3600 != 0;
+    const bool rotated = Turns(a.rotation);
     std::string &e = element_;
     e.clear();
     // The paint first: a hatch pattern goes out before the element that uses it.
@@ -354,7 +355,7 @@ void VectorWriter::Text(const vswpgconv::Item &item) {
 void VectorWriter::TextOutlines(const TextPlacement &text) {
     std::vector<unsigned long> glyphs;
     if (!GlyphIndices(text.face, text.latin1, glyphs)) return;
-    const double rad = text.angle * 3.14159265358979323846 / 180, c = std::cos(rad), sn = std::sin(rad);
+    const double rad = DegreesToRadians(text.angle), c = std::cos(rad), sn = std::sin(rad);
     const double grow = text.size / kGlyphLayoutSize;
     std::string &d = element_;
     d.clear();
@@ -382,7 +383,7 @@ std::string WriteImage(std::ostream &out, const EncodePng &encode, const BitmapP
     uint64_t rows = 0;
     for (int64_t y = box.vy0; y < box.vy1; ++y) {
         const uint64_t j = static_cast<uint64_t>(y - box.y0);
-        const uint64_t src = j * b.header.height / static_cast<uint64_t>(box.y1 - box.y0);
+        const uint64_t src = NearestSource(j, b.header.height, static_cast<uint64_t>(box.y1 - box.y0));
         const uint64_t stored = kFirstLineIsTop ? src : b.header.height - 1 - src;
         if (stored >= b.linesReceived) break;
         ++rows;
