@@ -10,48 +10,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/block_record.h"
+
 namespace vswpghost {
 
 namespace {
 
-class DiskFile;
-
-// The C record the filter sees, with the way back to its owner right after it.
-struct DiskRecord {
-    BlockFile block;
-    DiskFile *owner;
-};
-
-int32_t DiskClose(BlockFile *file);
-int32_t DiskRead(BlockFile *file, void *buffer, uint32_t count, uint32_t *got);
-int32_t DiskSeek(BlockFile *file, uint32_t origin, uint32_t offset);
-int32_t DiskTell(BlockFile *file, uint32_t *position);
-int32_t DiskOpen(BlockFile **opened, uint32_t mode, const void *name, uint32_t last);
-
 class DiskFile {
 public:
-    DiskFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
-        std::memset(&record_, 0, sizeof record_);
-        record_.block.close = &DiskClose;
-        record_.block.read = &DiskRead;
-        record_.block.seek = &DiskSeek;
-        record_.block.tell = &DiskTell;
-        record_.block.open = &DiskOpen;
-        record_.owner = this;
-    }
+    DiskFile(int fd, std::string path) : record_(this), fd_(fd), path_(std::move(path)) {}
     DiskFile(const DiskFile &) = delete;
     DiskFile &operator=(const DiskFile &) = delete;
     ~DiskFile() { ::close(fd_); }
 
-    static DiskFile *From(BlockFile *file) {
-        if (file == nullptr || file->close != &DiskClose) return nullptr;
-        return reinterpret_cast<DiskRecord *>(file)->owner;
-    }
+    static DiskFile *From(BlockFile *file) { return BlockRecord<DiskFile>::From(file); }
 
-    BlockFile *block() { return &record_.block; }
+    BlockFile *block() { return record_.block(); }
     const std::string &path() const { return path_; }
 
-    int32_t Read(void *buffer, uint32_t count, uint32_t *got) {
+    int32_t CloseFile() {
+        delete this;
+        return 0;
+    }
+
+    int32_t ReadFile(void *buffer, uint32_t count, uint32_t *got) {
         *got = 0;
         auto *dst = static_cast<uint8_t *>(buffer);
         uint32_t done = 0;
@@ -70,7 +52,7 @@ public:
         return 0;
     }
 
-    int32_t Seek(uint32_t origin, uint32_t offset) {
+    int32_t SeekFile(uint32_t origin, uint32_t offset) {
         if (origin == 0) {
             position_ = offset;
             return 0;
@@ -85,10 +67,15 @@ public:
         return 0;
     }
 
-    uint32_t position() const { return position_; }
+    int32_t TellFile(uint32_t *position) const {
+        *position = position_;
+        return 0;
+    }
+
+    static int32_t OpenFile(BlockFile **opened, uint32_t mode, const void *name, uint32_t last);
 
 private:
-    DiskRecord record_;
+    BlockRecord<DiskFile> record_;
     int fd_;
     std::string path_;
     uint32_t position_ = 0;
@@ -99,25 +86,7 @@ bool PlainBaseName(const std::string &name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-int32_t DiskClose(BlockFile *file) {
-    delete DiskFile::From(file);
-    return 0;
-}
-
-int32_t DiskRead(BlockFile *file, void *buffer, uint32_t count, uint32_t *got) {
-    return DiskFile::From(file)->Read(buffer, count, got);
-}
-
-int32_t DiskSeek(BlockFile *file, uint32_t origin, uint32_t offset) {
-    return DiskFile::From(file)->Seek(origin, offset);
-}
-
-int32_t DiskTell(BlockFile *file, uint32_t *position) {
-    *position = DiskFile::From(file)->position();
-    return 0;
-}
-
-int32_t DiskOpen(BlockFile **opened, uint32_t mode, const void *name, uint32_t) {
+int32_t DiskFile::OpenFile(BlockFile **opened, uint32_t mode, const void *name, uint32_t) {
     if (opened == nullptr || name == nullptr) return -1;
     std::string path;
     if (mode == VW_BLOCK_OPEN_NAME) {

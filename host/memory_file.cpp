@@ -18,67 +18,52 @@ bool Fails(uint32_t from, uint32_t call) { return from != 0 && call >= from; }
 
 MemoryFile::MemoryFile(std::vector<uint8_t> data, MemoryFaults faults,
                        std::shared_ptr<const MemoryDirectory> directory)
-    : data_(std::move(data)), faults_(faults), directory_(std::move(directory)) {
-    std::memset(&record_, 0, sizeof record_);
-    record_.block.close = &Close;
-    record_.block.read = &Read;
-    record_.block.seek = &Seek;
-    record_.block.tell = &Tell;
-    record_.block.open = &Open;
-    record_.owner = this;
-}
+    : record_(this), data_(std::move(data)), faults_(faults), directory_(std::move(directory)) {}
 
-MemoryFile *MemoryFile::From(BlockFile *file) {
-    if (file == nullptr || file->close != &Close) return nullptr;
-    return reinterpret_cast<Record *>(file)->owner;
-}
+MemoryFile *MemoryFile::From(BlockFile *file) { return BlockRecord<MemoryFile>::From(file); }
 
-int32_t MemoryFile::Close(BlockFile *file) {
-    MemoryFile *self = From(file);
-    ++self->closeCalls_;
-    if (self->ownedByClose_) delete self;
+int32_t MemoryFile::CloseFile() {
+    ++closeCalls_;
+    if (ownedByClose_) delete this;
     return 0;
 }
 
-int32_t MemoryFile::Read(BlockFile *file, void *buffer, uint32_t count, uint32_t *got) {
-    MemoryFile *self = From(file);
+int32_t MemoryFile::ReadFile(void *buffer, uint32_t count, uint32_t *got) {
     *got = 0;
-    if (Fails(self->faults_.failReadFrom, ++self->readCalls_)) return -1;
+    if (Fails(faults_.failReadFrom, ++readCalls_)) return -1;
     uint64_t n = 0;
-    if (self->position_ < self->data_.size()) n = self->data_.size() - self->position_;
+    if (position_ < data_.size()) n = data_.size() - position_;
     n = std::min<uint64_t>(n, count);
-    if (self->faults_.maxReadBytes != 0) n = std::min<uint64_t>(n, self->faults_.maxReadBytes);
-    if (n != 0) std::memcpy(buffer, self->data_.data() + self->position_, n);
-    self->position_ += static_cast<uint32_t>(n);
+    if (faults_.maxReadBytes != 0) n = std::min<uint64_t>(n, faults_.maxReadBytes);
+    if (n != 0) std::memcpy(buffer, data_.data() + position_, n);
+    position_ += static_cast<uint32_t>(n);
     *got = static_cast<uint32_t>(n);
     return 0;
 }
 
-int32_t MemoryFile::Seek(BlockFile *file, uint32_t origin, uint32_t offset) {
-    MemoryFile *self = From(file);
-    if (Fails(self->faults_.failSeekFrom, ++self->seekCalls_)) return -1;
+int32_t MemoryFile::SeekFile(uint32_t origin, uint32_t offset) {
+    if (Fails(faults_.failSeekFrom, ++seekCalls_)) return -1;
     if (origin == 0) {
-        self->position_ = offset;
+        position_ = offset;
         return 0;
     }
     if (origin == 2) {
         // From the end the offset is a signed step; before the start is an error.
-        const int64_t target = static_cast<int64_t>(self->data_.size()) + static_cast<int32_t>(offset);
+        const int64_t target = static_cast<int64_t>(data_.size()) + static_cast<int32_t>(offset);
         if (target < 0 || target > UINT32_MAX) return -1;
-        self->position_ = static_cast<uint32_t>(target);
+        position_ = static_cast<uint32_t>(target);
         return 0;
     }
     return -1;
 }
 
-int32_t MemoryFile::Tell(BlockFile *file, uint32_t *position) {
-    MemoryFile *self = From(file);
-    if (Fails(self->faults_.failTellFrom, ++self->tellCalls_)) return -1;
-    *position = self->position_;
+int32_t MemoryFile::TellFile(uint32_t *position) {
+    if (Fails(faults_.failTellFrom, ++tellCalls_)) return -1;
+    *position = position_;
     return 0;
 }
 
-int32_t MemoryFile::Open(BlockFile **opened, uint32_t mode, const void *name, uint32_t) {
+int32_t MemoryFile::OpenFile(BlockFile **opened, uint32_t mode, const void *name, uint32_t) {
     if (opened == nullptr || name == nullptr) return -1;
     std::shared_ptr<const MemoryDirectory> directory;
     std::string key;

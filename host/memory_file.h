@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/block_record.h"
 #include "vswpg/files.h"
 
 namespace vswpghost {
@@ -37,7 +38,7 @@ public:
     ~MemoryFile() = default;
 
     // The object to hand to the filter; valid as long as this MemoryFile lives.
-    BlockFile *block() { return &record_.block; }
+    BlockFile *block() { return record_.block(); }
 
     // The MemoryFile behind a BlockFile made by this class, or null for any other object.
     static MemoryFile *From(BlockFile *file);
@@ -52,23 +53,18 @@ public:
     uint32_t closeCalls() const { return closeCalls_; }
     MemoryFaults &faults() { return faults_; }
 
+    // The routines of the record the filter calls (host/block_record.h).
+    int32_t CloseFile();
+    int32_t ReadFile(void *buffer, uint32_t count, uint32_t *got);
+    int32_t SeekFile(uint32_t origin, uint32_t offset);
+    int32_t TellFile(uint32_t *position);
+    static int32_t OpenFile(BlockFile **opened, uint32_t mode, const void *name, uint32_t last);
+
 private:
-    // The C record the filter sees, with the way back to its owner right after it.
-    struct Record {
-        BlockFile block;
-        MemoryFile *owner;
-    };
-
-    static int32_t Close(BlockFile *file);
-    static int32_t Read(BlockFile *file, void *buffer, uint32_t count, uint32_t *got);
-    static int32_t Seek(BlockFile *file, uint32_t origin, uint32_t offset);
-    static int32_t Tell(BlockFile *file, uint32_t *position);
-    static int32_t Open(BlockFile **opened, uint32_t mode, const void *name, uint32_t last);
-
     static std::mutex &GlobalMutex();
     static std::shared_ptr<const MemoryDirectory> &GlobalDirectory();
 
-    Record record_;
+    BlockRecord<MemoryFile> record_;
     std::vector<uint8_t> data_;
     MemoryFaults faults_;
     std::shared_ptr<const MemoryDirectory> directory_;

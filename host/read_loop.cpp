@@ -57,7 +57,7 @@ struct LoopState {
         uint16_t width = 0, bits = 0;
         std::memcpy(&width, bitmapHeader + 4, 2);
         std::memcpy(&bits, bitmapHeader + 12, 2);
-        return static_cast<size_t>((uint64_t{width} * bits + 7) / 8);
+        return static_cast<size_t>(BitmapLineBytes(width, bits));
     }
 };
 

@@ -101,6 +101,9 @@ std::string ReadFailure(const ReadOutcome &outcome);
 // The warning for a truncated picture: "the file ends before the picture does: 812 of 2000 lines".
 std::string TruncationWarning(const ReadOutcome &outcome);
 
+// The bytes of one scan line of a bitmap: its pixels packed, the last byte filled up.
+constexpr uint64_t BitmapLineBytes(uint64_t width, uint64_t bitsPerPixel) { return (width * bitsPerPixel + 7) / 8; }
+
 // A count as the messages write it, with commas between the thousands: 1,000,000.
 std::string WithThousands(uint64_t value);
 

@@ -8,51 +8,34 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/block_record.h"
+
 namespace vswpghost {
 
 namespace {
 
 constexpr uint64_t kLastPosition = UINT32_MAX;
 
-class ViewFile;
-
-// The C record the filter sees, with the way back to its owner right after it.
-struct ViewRecord {
-    BlockFile block;
-    ViewFile *owner;
-};
-
-int32_t ViewClose(BlockFile *file);
-int32_t ViewRead(BlockFile *file, void *buffer, uint32_t count, uint32_t *got);
-int32_t ViewSeek(BlockFile *file, uint32_t origin, uint32_t offset);
-int32_t ViewTell(BlockFile *file, uint32_t *position);
-int32_t ViewOpen(BlockFile **opened, uint32_t mode, const void *name, uint32_t last);
-
 class ViewFile {
 public:
-    ViewFile(BlockFile *base, uint32_t offset, std::optional<uint32_t> length) : base_(base), offset_(offset) {
+    ViewFile(BlockFile *base, uint32_t offset, std::optional<uint32_t> length)
+        : record_(this), base_(base), offset_(offset) {
         // The window never reaches beyond what a 32-bit position can name.
         end_ = std::min<uint64_t>(kLastPosition, uint64_t{offset} + length.value_or(UINT32_MAX));
-        std::memset(&record_, 0, sizeof record_);
-        record_.block.close = &ViewClose;
-        record_.block.read = &ViewRead;
-        record_.block.seek = &ViewSeek;
-        record_.block.tell = &ViewTell;
-        record_.block.open = &ViewOpen;
-        record_.owner = this;
     }
     ViewFile(const ViewFile &) = delete;
     ViewFile &operator=(const ViewFile &) = delete;
 
-    static ViewFile *From(BlockFile *file) {
-        if (file == nullptr || file->close != &ViewClose) return nullptr;
-        return reinterpret_cast<ViewRecord *>(file)->owner;
-    }
+    static ViewFile *From(BlockFile *file) { return BlockRecord<ViewFile>::From(file); }
 
-    BlockFile *block() { return &record_.block; }
+    BlockFile *block() { return record_.block(); }
     BlockFile *base() const { return base_; }
 
-    int32_t Read(void *buffer, uint32_t count, uint32_t *got) {
+    // The view is closed by its source (Release), never by the filter: a close through the slot
+    // only says so.
+    int32_t CloseFile() { return 0; }
+
+    int32_t ReadFile(void *buffer, uint32_t count, uint32_t *got) {
         *got = 0;
         const uint64_t at = uint64_t{offset_} + position_;
         if (at >= end_) return 0;  // at or past the window's end: nothing, as at a file's end
@@ -66,7 +49,7 @@ public:
         return result;
     }
 
-    int32_t Seek(uint32_t origin, uint32_t offset) {
+    int32_t SeekFile(uint32_t origin, uint32_t offset) {
         if (origin == 0) {
             position_ = offset;
             return 0;
@@ -83,37 +66,25 @@ public:
         return 0;
     }
 
-    int32_t Tell(uint32_t *position) const {
+    int32_t TellFile(uint32_t *position) const {
         if (position_ > kLastPosition) return -1;
         *position = static_cast<uint32_t>(position_);
         return 0;
     }
 
+    static int32_t OpenFile(BlockFile **opened, uint32_t mode, const void *name, uint32_t last);
+
 private:
-    ViewRecord record_;
+    BlockRecord<ViewFile> record_;
     BlockFile *base_;
     uint32_t offset_;
     uint64_t end_ = 0;
     uint64_t position_ = 0;
 };
 
-// The view is closed by its source (Release), never by the filter: a close through the slot only
-// says so.
-int32_t ViewClose(BlockFile *file) { return ViewFile::From(file) != nullptr ? 0 : -1; }
-
-int32_t ViewRead(BlockFile *file, void *buffer, uint32_t count, uint32_t *got) {
-    return ViewFile::From(file)->Read(buffer, count, got);
-}
-
-int32_t ViewSeek(BlockFile *file, uint32_t origin, uint32_t offset) {
-    return ViewFile::From(file)->Seek(origin, offset);
-}
-
-int32_t ViewTell(BlockFile *file, uint32_t *position) { return ViewFile::From(file)->Tell(position); }
-
 // A file named beside the view is a file beside the underlying one: the name record is passed on
 // with the underlying file in it, to the underlying file's own open routine.
-int32_t ViewOpen(BlockFile **opened, uint32_t mode, const void *name, uint32_t last) {
+int32_t ViewFile::OpenFile(BlockFile **opened, uint32_t mode, const void *name, uint32_t last) {
     if (opened == nullptr || name == nullptr) return -1;
     if (mode != VW_BLOCK_OPEN_RECORD) return -1;  // a plain name does not say which file it is made on
     BlockNameRecord record;

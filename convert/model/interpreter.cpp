@@ -207,7 +207,7 @@ void Interpreter::OnBitmapHeader(const void *data) {
     std::memcpy(&header, data, sizeof header);
     BitmapPicture &bitmap = picture_.bitmap;
     bitmap.header = header;
-    bitmap.bytesPerLine = static_cast<uint32_t>((uint64_t{header.width} * header.bitsPerPixel + 7) / 8);
+    bitmap.bytesPerLine = static_cast<uint32_t>(vswpghost::BitmapLineBytes(header.width, header.bitsPerPixel));
     if (!BitmapDepthSupported(header.bitsPerPixel))
         Stop(Status::Unsupported, "bitmaps of " + std::to_string(header.bitsPerPixel) +
                                           " bits per pixel are not converted (1, 2, 4, 8 and 24 are)");

@@ -55,7 +55,7 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
         return Fail("a bitmap of " + std::to_string(bits) + " bits a pixel cannot be written", Status::Unsupported);
     }
-    if (info.bytesPerLine != (uint64_t{info.width} * bits + 7) / 8) {
+    if (info.bytesPerLine != vswpghost::BitmapLineBytes(info.width, bits)) {
         return Fail("a bitmap line of " + std::to_string(info.bytesPerLine) + " bytes does not fit its width",
                     Status::Unsupported);
     }

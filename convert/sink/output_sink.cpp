@@ -40,6 +40,13 @@ void OutputSink::Fail(std::string reason, Status status) {
     status_ = status;
 }
 
+bool OstreamSink::DoWrite(const void *data, size_t n) {
+    out_.write(static_cast<const char *>(data), static_cast<std::streamsize>(n));
+    if (out_) return true;
+    Fail(failure_);
+    return false;
+}
+
 bool StringSink::DoWrite(const void *data, size_t n) {
     text.append(static_cast<const char *>(data), n);
     return true;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -78,6 +79,20 @@ private:
 
     int fd_;
     std::string buffer_;
+};
+
+// A std::ostream as a sink, for a writer that puts its bytes into a stream: a failure of the stream
+// is the sink's, in the words given.
+class OstreamSink : public OutputSink {
+public:
+    OstreamSink(std::ostream &out, std::string failure) : out_(out), failure_(std::move(failure)) {}
+
+protected:
+    bool DoWrite(const void *data, size_t n) override;
+
+private:
+    std::ostream &out_;
+    std::string failure_;
 };
 
 // A stream buffer over a sink, for what writes to a std::ostream: the sink keeps the reason of a

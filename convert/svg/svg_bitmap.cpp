@@ -7,6 +7,7 @@
 
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/resample.h"
+#include "convert/svg/stored_png.h"
 
 namespace vswpgconv {
 
@@ -53,27 +54,6 @@ bool SvgBitmap::End() {
     return out_.Put("\"/>\n</svg>\n");
 }
 
-namespace {
-
-// An output sink over a stream: the PNG encoder writes the SVG's images through it.
-class StreamSink : public OutputSink {
-public:
-    explicit StreamSink(std::ostream &out) : out_(out) {}
-
-protected:
-    bool DoWrite(const void *data, size_t n) override {
-        out_.write(static_cast<const char *>(data), static_cast<std::streamsize>(n));
-        if (out_) return true;
-        Fail("cannot write the SVG output");
-        return false;
-    }
-
-private:
-    std::ostream &out_;
-};
-
-}  // namespace
-
 EncodePng CompressedPng(PngBitmapOptions options) {
     options.threads = 1;
     return [options](std::ostream &out, uint32_t width, uint32_t height, const RowRgb &rowRgb) {
@@ -81,7 +61,7 @@ EncodePng CompressedPng(PngBitmapOptions options) {
             WritePngRgb(out, width, height, rowRgb);
             return std::string();
         }
-        StreamSink sink(out);
+        OstreamSink sink(out, "cannot write the SVG output");
         PngBitmapOptions png = options;
         png.maxPixels = std::max<uint64_t>(png.maxPixels, uint64_t{width} * height);
         PngBitmap encoder(sink, png);

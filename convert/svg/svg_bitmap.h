@@ -1,6 +1,6 @@
 // The PNGs inside an SVG, made by the PNG encoder (convert/png/png_bitmap.h): the document of a
 // bitmap picture, and the encoder of the bitmaps a vector picture holds. A build without the PNG
-// encoder (the browser's) has neither: its SVG holds stored PNGs (WritePngRgb).
+// encoder (the browser's) has neither: its SVG holds stored PNGs (convert/svg/stored_png.h).
 #pragma once
 
 #include <cstdint>

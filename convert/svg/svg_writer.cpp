@@ -4,6 +4,9 @@
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
 #include "convert/pixels/resample.h"
+#include "convert/sink/base64_sink.h"
+#include "convert/sink/output_sink.h"
+#include "convert/svg/stored_png.h"
 #include "convert/svg/svg_shape.h"
 
 #include <array>
@@ -33,85 +36,19 @@ std::string Hex(Rgb c) {
     return s;
 }
 
-// ---- PNG ----
-
-const std::array<uint32_t, 256> &CrcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    return table;
+// A PNG in base64 into out, as encode writes it into the stream it is given: why it failed, or
+// nothing.
+std::string Base64Png(std::ostream &out, const std::function<std::string(std::ostream &png)> &encode) {
+    OstreamSink target(out, "cannot write the SVG output");
+    Base64Sink base64(target);
+    SinkStreamBuf buf(base64);
+    std::ostream png(&buf);
+    const std::string error = encode(png);
+    if (!error.empty()) return error;
+    png.flush();
+    base64.Finish();
+    return {};
 }
-
-uint32_t Crc(uint32_t crc, const uint8_t *p, size_t n) {
-    const auto &t = CrcTable();
-    for (size_t i = 0; i < n; ++i) crc = t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
-}
-
-void PutBe32(std::vector<uint8_t> &out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void Chunk(std::ostream &out, const char type[4], const std::vector<uint8_t> &data) {
-    std::vector<uint8_t> head;
-    PutBe32(head, static_cast<uint32_t>(data.size()));
-    head.insert(head.end(), type, type + 4);
-    uint32_t crc = Crc(0xFFFFFFFFu, head.data() + 4, 4);
-    crc = Crc(crc, data.data(), data.size()) ^ 0xFFFFFFFFu;
-    std::vector<uint8_t> tail;
-    PutBe32(tail, crc);
-    out.write(reinterpret_cast<const char *>(head.data()), static_cast<std::streamsize>(head.size()));
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
-    out.write(reinterpret_cast<const char *>(tail.data()), static_cast<std::streamsize>(tail.size()));
-}
-
-// Base64 of everything written through it, into the target stream.
-class Base64Buf : public std::streambuf {
-public:
-    explicit Base64Buf(std::ostream &target) : target_(target) {}
-    ~Base64Buf() override { Finish(); }
-
-    void Finish() {
-        if (pending_ == 0) return;
-        const uint32_t v = (uint32_t{held_[0]} << 16) | (pending_ > 1 ? uint32_t{held_[1]} << 8 : 0);
-        char out[4] = {kDigits[v >> 18], kDigits[(v >> 12) & 63], pending_ > 1 ? kDigits[(v >> 6) & 63] : '=', '='};
-        target_.write(out, 4);
-        pending_ = 0;
-    }
-
-protected:
-    int_type overflow(int_type ch) override {
-        if (ch == traits_type::eof()) return traits_type::not_eof(ch);
-        Put(static_cast<uint8_t>(ch));
-        return ch;
-    }
-    std::streamsize xsputn(const char *s, std::streamsize n) override {
-        for (std::streamsize i = 0; i < n; ++i) Put(static_cast<uint8_t>(s[i]));
-        return n;
-    }
-
-private:
-    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-    void Put(uint8_t b) {
-        held_[pending_++] = b;
-        if (pending_ < 3) return;
-        const uint32_t v = (uint32_t{held_[0]} << 16) | (uint32_t{held_[1]} << 8) | held_[2];
-        const char out[4] = {kDigits[v >> 18], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63], kDigits[v & 63]};
-        target_.write(out, 4);
-        pending_ = 0;
-    }
-
-    std::ostream &target_;
-    uint8_t held_[3] = {};
-    int pending_ = 0;
-};
 
 // ---- the vector document ----
 
@@ -377,7 +314,6 @@ void VectorWriter::TextOutlines(const TextPlacement &text) {
 // they scale, some whatever image-rendering says.
 std::string WriteImage(std::ostream &out, const EncodePng &encode, const BitmapPicture &b, const PixelBox &box) {
     if (box.empty() || b.linesReceived == 0) return {};
-    const uint32_t w = b.header.width;
     const uint64_t width = static_cast<uint64_t>(box.vx1 - box.vx0);
     // The rows of the box whose source row arrived: those at the top, as the lines fill it from there.
     uint64_t rows = 0;
@@ -393,15 +329,12 @@ std::string WriteImage(std::ostream &out, const EncodePng &encode, const BitmapP
         << "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
         << "xlink:href=\"data:image/png;base64,";
     {
-        Base64Buf buf(out);
-        std::ostream png(&buf);
         std::vector<uint8_t> scratch;
-        (void)w;
-        const std::string error = encode(png, static_cast<uint32_t>(width), static_cast<uint32_t>(rows),
-                                         [&](uint32_t y, uint8_t *rgb) { ResampledRow(b, box, y, rgb, scratch); });
+        const std::string error = Base64Png(out, [&](std::ostream &png) {
+            return encode(png, static_cast<uint32_t>(width), static_cast<uint32_t>(rows),
+                          [&](uint32_t y, uint8_t *rgb) { ResampledRow(b, box, y, rgb, scratch); });
+        });
         if (!error.empty()) return error;
-        png.flush();
-        buf.Finish();
     }
     out << "\"/>\n";
     return {};
@@ -420,13 +353,10 @@ std::string WriteScaledImage(std::ostream &out, const EncodePng &encode, const B
         << "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
         << "xlink:href=\"data:image/png;base64,";
     {
-        Base64Buf buf(out);
-        std::ostream png(&buf);
-        const std::string error =
-            encode(png, b.header.width, rows, [&](uint32_t row, uint8_t *rgb) { BitmapRow(b, row, rgb); });
+        const std::string error = Base64Png(out, [&](std::ostream &png) {
+            return encode(png, b.header.width, rows, [&](uint32_t row, uint8_t *rgb) { BitmapRow(b, row, rgb); });
+        });
         if (!error.empty()) return error;
-        png.flush();
-        buf.Finish();
     }
     out << "\"/>\n";
     return {};
@@ -462,13 +392,10 @@ std::string DrawSkewed(std::ostream &out, const EncodePng &encode, const BitmapP
         }
         out << m << ")\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
             << "xlink:href=\"data:image/png;base64,";
-        Base64Buf buf(out);
-        std::ostream png(&buf);
-        const std::string error =
-            encode(png, b.header.width, skew.rows, [&](uint32_t row, uint8_t *rgb) { BitmapRow(b, row, rgb); });
+        const std::string error = Base64Png(out, [&](std::ostream &png) {
+            return encode(png, b.header.width, skew.rows, [&](uint32_t row, uint8_t *rgb) { BitmapRow(b, row, rgb); });
+        });
         if (!error.empty()) return error;
-        png.flush();
-        buf.Finish();
         out << "\"/>\n";
         return {};
     }
@@ -482,13 +409,11 @@ std::string DrawSkewed(std::ostream &out, const EncodePng &encode, const BitmapP
         << "\" clip-path=\"url(#" << id << ")\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" "
         << "style=\"image-rendering:pixelated\" xlink:href=\"data:image/png;base64,";
     {
-        Base64Buf buf(out);
-        std::ostream png(&buf);
-        const std::string error = encode(png, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                         [&](uint32_t y, uint8_t *rgb) { SkewedRow(b, skew, rows.x0 + y, rgb); });
+        const std::string error = Base64Png(out, [&](std::ostream &png) {
+            return encode(png, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                          [&](uint32_t y, uint8_t *rgb) { SkewedRow(b, skew, rows.x0 + y, rgb); });
+        });
         if (!error.empty()) return error;
-        png.flush();
-        buf.Finish();
     }
     out << "\"/>\n";
     return {};
@@ -537,64 +462,6 @@ std::string XmlEscape(std::string_view text) {
         }
     }
     return out;
-}
-
-void WritePngRgb(std::ostream &out, uint32_t width, uint32_t height,
-                 const std::function<void(uint32_t y, uint8_t *rgb)> &rowRgb) {
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.write(reinterpret_cast<const char *>(kSignature), sizeof kSignature);
-    std::vector<uint8_t> ihdr;
-    PutBe32(ihdr, width);
-    PutBe32(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter 0, no interlace
-    Chunk(out, "IHDR", ihdr);
-
-    // The zlib stream of stored blocks, one IDAT chunk per block of at most 65535 bytes.
-    constexpr size_t kBlock = 65535;
-    const size_t rowBytes = 1 + size_t{width} * 3;
-    const uint64_t total = uint64_t{rowBytes} * height;
-    std::vector<uint8_t> row(rowBytes, 0);
-    std::vector<uint8_t> block;
-    block.reserve(kBlock + 16);
-    uint32_t a = 1, b = 0;  // Adler-32
-    uint64_t written = 0;
-    uint32_t y = 0;
-    size_t inRow = rowBytes;  // bytes of row already taken; rowBytes: the next row is due
-    bool first = true;
-    do {
-        block.clear();
-        if (first) block.insert(block.end(), {0x78, 0x01});
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, total - written));
-        const bool last = written + n == total;
-        block.push_back(last ? 1 : 0);
-        block.push_back(static_cast<uint8_t>(n));
-        block.push_back(static_cast<uint8_t>(n >> 8));
-        block.push_back(static_cast<uint8_t>(~n));
-        block.push_back(static_cast<uint8_t>(~n >> 8));
-        for (size_t taken = 0; taken < n;) {
-            if (inRow == rowBytes) {
-                row[0] = 0;  // no filter
-                std::fill(row.begin() + 1, row.end(), 0);
-                rowRgb(y++, row.data() + 1);
-                inRow = 0;
-            }
-            const size_t m = std::min(n - taken, rowBytes - inRow);
-            for (size_t i = 0; i < m; ++i) {
-                const uint8_t v = row[inRow + i];
-                a = (a + v) % 65521;
-                b = (b + a) % 65521;
-            }
-            block.insert(block.end(), row.begin() + static_cast<std::ptrdiff_t>(inRow),
-                         row.begin() + static_cast<std::ptrdiff_t>(inRow + m));
-            inRow += m;
-            taken += m;
-        }
-        written += n;
-        if (last) PutBe32(block, (b << 16) | a);
-        Chunk(out, "IDAT", block);
-        first = false;
-    } while (written < total);
-    Chunk(out, "IEND", {});
 }
 
 namespace {

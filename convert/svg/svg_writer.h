@@ -22,7 +22,7 @@ namespace vswpgconv {
 
 // Encodes a PNG of 8-bit RGB rows into out (rowRgb(y, buffer) fills 3 x width bytes for row y):
 // how the SVG embeds the bitmaps of a vector picture. Returns why it failed, or nothing. Without
-// one the SVG holds stored PNGs (WritePngRgb).
+// one the SVG holds stored PNGs (convert/svg/stored_png.h).
 using RowRgb = std::function<void(uint32_t y, uint8_t *rgb)>;
 using EncodePng = std::function<std::string(std::ostream &out, uint32_t width, uint32_t height, const RowRgb &rowRgb)>;
 
@@ -34,10 +34,5 @@ std::unique_ptr<PictureSink> NewSvgSink(const RenderOptions &options, std::ostre
 // Text for XML character data and attribute values: & < > " ' as entities; bytes below 0x20
 // (tab, newline and carriage return included) and 0x7F dropped; other bytes (UTF-8) kept.
 std::string XmlEscape(std::string_view text);
-
-// A PNG of 8-bit RGB rows: rowRgb(y, buffer) fills 3 x width bytes for row y. Stored deflate
-// blocks, so that it needs no compressor; used for the SVG image and by tests.
-void WritePngRgb(std::ostream &out, uint32_t width, uint32_t height,
-                 const std::function<void(uint32_t y, uint8_t *rgb)> &rowRgb);
 
 }  // namespace vswpgconv
