@@ -150,10 +150,11 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target vswpg_bench
 	build/release/bench/vswpg_bench $(BENCH_ARGS)
-	cmake --build --preset release -j $(JOBS) --target wpgconv mkbig mkbatch vswpg_png_limit_bench
+	cmake --build --preset release -j $(JOBS) --target wpgconv mkbig mkbatch mkwpg2 vswpg_png_limit_bench
 	bench/convert_bench.sh
 	build/release/bench/vswpg_png_limit_bench
 	bench/batch_bench.sh build/release
+	bench/level2_bench.sh
 
 # ---- the browser page (web/, docs/web.md): the converter compiled to WebAssembly ----
 # `make web` builds the page into build/web/; `make web-serve` serves it on 127.0.0.1:WEB_PORT.
