@@ -1,7 +1,7 @@
 // The generator's random numbers: a small xorshift of our own, so that a seed gives the same
-// pictures whatever compiler and standard library the tool is built with. For the same reason its
-// users draw each number in a statement of its own or in a braced list, whose order C++ fixes (the
-// order of a call's arguments it leaves open).
+// pictures whatever standard library the tool is built with (GCC's and Clang's builds write the same
+// bytes). For the same reason its users draw each number in a statement of its own or in a braced
+// list, whose order C++ fixes (the order of a call's arguments it leaves open).
 #pragma once
 
 #include <cstddef>
