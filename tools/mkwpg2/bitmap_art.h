@@ -1,6 +1,6 @@
 // The pixels of a generated bitmap, as clip art holds them: an 8-bit picture over a palette of
 // its own (a sky-like blend with a few discs and a band of grain, as a scanned photograph has),
-// and their rows in the level-2 run-length scheme the way the format's writers use it: plain rows,
+// and their rows in the level-2 run-length scheme the way real pictures use it: plain rows,
 // difference rows against the row above where that is shorter, and repeats of identical rows.
 #pragma once
 

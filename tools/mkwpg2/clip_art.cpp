@@ -17,11 +17,11 @@ using namespace wpg2test;
 // ---- what a picture holds ----
 
 // The features beside plain polylines and compound paths, and the share of pictures that hold
-// each. In the collections we measured the rare ones are rarer still (the last column); they are
+// each. In real collections the rare ones are rarer still (the last column); they are
 // raised so that a folder of a few hundred pictures holds every one of them several times.
 enum Feature { kGradients, kGroups, kBitmaps, kCurves, kEllipses, kRectangles, kText, kPenStyles, kShadows, kFeatures };
 constexpr double kShare[kFeatures] = {
-    0.15,  // gradients (kinds 1 and 4)          measured 7.2 %
+    0.15,  // gradients (kinds 1 and 4)          real 7.2 %
     0.12,  // groups with matrices, nested       3.0 %
     0.06,  // an 8-bit run-length bitmap         2.9 %
     0.08,  // polycurves                         0.85 %
@@ -36,7 +36,7 @@ enum class Kind : uint8_t { Line, Polygon, Compound, Curve, Rectangle, Ellipse, 
 
 // How often each kind of object is drawn at the top level, where the picture holds its feature
 // (-1: every picture). Open lines and compound paths are most of what clip art draws; a plain
-// filled polyline is rarer, since its writers put most fills in compound paths.
+// filled polyline is rarer: real pictures put most fills in compound paths.
 struct KindWeight {
     Kind kind;
     int weight;
@@ -367,7 +367,7 @@ void ClipArtWriter::Compound(Spot spot) {
             parts.push_back(Blob(r, side * std::cos(t), side * std::sin(t), random_.Between(6, 16)));
         }
     }
-    b_.form({kClientClass, NumberForm::Word});  // as real writers put a compound path's count
+    b_.form({kClientClass, NumberForm::Word});  // a compound path's count as real pictures write it
     b_.compound(place.head, static_cast<uint32_t>(parts.size()));
     b_.form({});
     for (const auto &part : parts) b_.polyline(Head::Plain(drawing, NextId()), Mapped(place, part));
@@ -456,7 +456,7 @@ void ClipArtWriter::Group(Spot spot, int depth) {
     }
 }
 
-// A filled shape over its shadow, as one writer draws them: a group of its own without matrix or
+// A filled shape over its shadow, as real pictures hold them: a group of its own without matrix or
 // box, the shadow in the shadow class.
 void ClipArtWriter::Shadow(Spot spot) {
     const std::vector<Point> outline = Blob(0.9, 0, 0, random_.Between(8, 30));
@@ -504,7 +504,7 @@ void ClipArtWriter::Bitmap(Spot spot) {
     const BitmapArt art = MakeBitmapArt(random_, width, height);
     b_.bitmap(head, -std::round(w / 2), -std::round(h / 2), std::round(w / 2), std::round(h / 2), 2, 95);
     b_.palette(0, art.palette);
-    b_.form({kClientClass, NumberForm::Shortest, NumberForm::Long});  // as real writers put bitmap data
+    b_.form({kClientClass, NumberForm::Shortest, NumberForm::Long});  // bitmap data's length as real pictures write it
     b_.bitmapData(width, height, 4, 1, EncodeRows(art.rows));
     b_.form({});
 }
@@ -538,10 +538,12 @@ Bytes ClipArtWriter::Write() {
     for (int n = random_.Between(3, 8); n > 0; --n)
         scheme_.push_back({static_cast<uint8_t>(random_.Below(256)), static_cast<uint8_t>(random_.Below(256)),
                            static_cast<uint8_t>(random_.Below(256)), 0});
-    // Typical pictures spread their sizes as real ones do: a few objects to a few hundred.
-    const uint32_t objects = size_.objects != 0
-                                 ? size_.objects
-                                 : static_cast<uint32_t>(std::lround(std::exp(random_.Real(std::log(20.0), std::log(400.0)))));
+    // Typical pictures spread their sizes as real ones do: a few tens of objects to a few hundred,
+    // evenly on a log scale.
+    auto typical = [&] {
+        return static_cast<uint32_t>(std::lround(std::exp(random_.Real(std::log(20.0), std::log(400.0)))));
+    };
+    const uint32_t objects = size_.objects != 0 ? size_.objects : typical();
     std::vector<Kind> plan;
     plan.reserve(objects);
     for (uint32_t i = 0; i < objects; ++i) plan.push_back(Pick(kTopLevel, std::size(kTopLevel), 0));
