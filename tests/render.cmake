@@ -25,6 +25,13 @@ target_compile_features(render_fixtures PRIVATE cxx_std_20)
 add_executable(render_scenes render/render_scenes.cpp support/shape_scenes.cpp)
 target_include_directories(render_scenes PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_link_libraries(render_scenes PRIVATE vswpg_convert)
+# The level-2 pictures, written with the level-2 builder; the mixed one by the generator of
+# tools/mkwpg2, compiled in.
+add_executable(level2_fixtures render/level2_fixtures.cpp support/wpg2_builder.cpp
+  ${PROJECT_SOURCE_DIR}/tools/mkwpg2/clip_art.cpp ${PROJECT_SOURCE_DIR}/tools/mkwpg2/bitmap_art.cpp)
+target_include_directories(level2_fixtures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support ${PROJECT_SOURCE_DIR}/tools/mkwpg2)
+target_compile_features(level2_fixtures PRIVATE cxx_std_20)
+target_compile_options(level2_fixtures PRIVATE ${VSWPG_STDLIB_FALSE_POSITIVES})
 add_executable(render_compare render/render_compare.cpp)
 target_link_libraries(render_compare PRIVATE PkgConfig::RENDER_CAIRO)
 target_compile_features(render_compare PRIVATE cxx_std_20)
@@ -37,54 +44,46 @@ if(RENDER_FONTCONFIG_FOUND)
   set_tests_properties(render.font_metrics PROPERTIES LABELS render SKIP_RETURN_CODE 77)
 endif()
 
-# NAME or NAME@SCALE: the picture of render_fixtures, converted at that scale (default 1).
-set(VSWPG_RENDER_FIXTURES
+# NAME or NAME@SCALE: a picture converted at that scale (default 1), checked in every renderer.
+# SOURCE is render_check.sh's: wpg (render_fixtures), scene (render_scenes) or wpg2 (level2_fixtures).
+function(vswpg_render_checks source)
+  foreach(entry ${ARGN})
+    string(REPLACE "@" ";" parts "${entry}")
+    list(GET parts 0 fixture)
+    list(LENGTH parts n)
+    set(scale 1)
+    if(n GREATER 1)
+      list(GET parts 1 scale)
+    endif()
+    foreach(renderer ${VSWPG_RENDERERS})
+      add_test(NAME render.${entry}.${renderer}
+        COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
+          $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
+          ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${fixture} ${scale} ${renderer} ${source})
+      set_tests_properties(render.${entry}.${renderer} PROPERTIES
+        LABELS render SKIP_RETURN_CODE 77 TIMEOUT 120)
+    endforeach()
+  endforeach()
+endfunction()
+set(VSWPG_RENDERERS librsvg chromium pdf)
+
+# The level-1 pictures of render_fixtures.
+vswpg_render_checks(wpg
   shapes arcs curves colours
   pens_hairline pens_hairline@2 pens_wide
   hatches_clear hatches_opaque
   text_align text_faces text_angles text_giant
   bitmap_in_vector_11 bitmap_in_vector_20 bitmap@4)
-set(VSWPG_RENDERERS librsvg chromium pdf)
-
-foreach(entry ${VSWPG_RENDER_FIXTURES})
-  string(REPLACE "@" ";" parts "${entry}")
-  list(GET parts 0 fixture)
-  list(LENGTH parts n)
-  set(scale 1)
-  if(n GREATER 1)
-    list(GET parts 1 scale)
-  endif()
-  foreach(renderer ${VSWPG_RENDERERS})
-    add_test(NAME render.${entry}.${renderer}
-      COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
-        $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
-        ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${fixture} ${scale} ${renderer})
-    set_tests_properties(render.${entry}.${renderer} PROPERTIES
-      LABELS render SKIP_RETURN_CODE 77 TIMEOUT 120)
-  endforeach()
-endforeach()
 
 # The pictures of tests/support/shape_scenes.h, drawn by the writers' sinks themselves.
-set(VSWPG_RENDER_SCENES
+vswpg_render_checks(scene
   shape_fill_rules shape_curves shape_gradients shape_gradients@2 shape_dashes shape_joins shape_thin
   shape_thin@2 bitmap_skewed bitmap_skewed@3)
-foreach(entry ${VSWPG_RENDER_SCENES})
-  string(REPLACE "@" ";" parts "${entry}")
-  list(GET parts 0 scene)
-  list(LENGTH parts n)
-  set(scale 1)
-  if(n GREATER 1)
-    list(GET parts 1 scale)
-  endif()
-  foreach(renderer ${VSWPG_RENDERERS})
-    add_test(NAME render.${entry}.${renderer}
-      COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
-        $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
-        ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${scene} ${scale} ${renderer} scene)
-    set_tests_properties(render.${entry}.${renderer} PROPERTIES
-      LABELS render SKIP_RETURN_CODE 77 TIMEOUT 120)
-  endforeach()
-endforeach()
+
+# The level-2 pictures of level2_fixtures, read by the level-2 reader.
+vswpg_render_checks(wpg2
+  l2_holes l2_curves l2_gradients l2_gradients@2 l2_pens l2_pens@2 l2_rounded
+  l2_bitmap_turned l2_bitmap_turned@3 l2_bitmap_rle l2_text l2_mixed)
 
 # Our PNG shows the bitmaps of a vector picture where they belong (tests/render/probes.txt).
 foreach(fixture bitmap_in_vector_11 bitmap_in_vector_20)

@@ -1,6 +1,6 @@
 # The browser page (web/) under headless Chromium: tests/web/page_test.js opens the samples, the
-# fixtures of tests/web/make_fixtures.cpp and the golden pictures on the page and compares every
-# drawing, message and fact with wpgconv convert and info of this build. Three fixtures set it up:
+# fixtures of tests/web/make_fixtures.cpp and the golden pictures of both levels on the page and
+# compares every drawing, message and fact with wpgconv convert and info of this build. Three fixtures set it up:
 # the page built with the WebAssembly toolchain into this build's web/ folder, the test driver
 # installed from its lock file, and the fixture pictures.
 #
@@ -25,7 +25,8 @@ if(NOT VSWPG_CHROMIUM OR NOT VSWPG_NODE OR NOT VSWPG_NPM OR NOT VSWPG_RSVG)
   return()
 endif()
 
-add_executable(web_fixtures ${CMAKE_CURRENT_LIST_DIR}/web/make_fixtures.cpp ${CMAKE_CURRENT_LIST_DIR}/support/wpg_builder.cpp)
+add_executable(web_fixtures ${CMAKE_CURRENT_LIST_DIR}/web/make_fixtures.cpp ${CMAKE_CURRENT_LIST_DIR}/support/wpg_builder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support/wpg2_builder.cpp)
 target_include_directories(web_fixtures PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
 
 set(VSWPG_WEB_TEST_DIR ${CMAKE_BINARY_DIR}/web-test)
@@ -49,9 +50,11 @@ set_tests_properties(web_page_build web_page_build_small web_page_driver web_pag
   PROPERTIES FIXTURES_SETUP web_page)
 
 set(VSWPG_WEB_PICTURES --pictures ${VSWPG_WEB_TEST_DIR}/pictures --pictures ${PROJECT_SOURCE_DIR}/samples)
-if(IS_DIRECTORY ${VSWPG_SHARED_DIR}/golden)
-  list(APPEND VSWPG_WEB_PICTURES --pictures ${VSWPG_SHARED_DIR}/golden)
-endif()
+foreach(golden golden golden2)
+  if(IS_DIRECTORY ${VSWPG_SHARED_DIR}/${golden})
+    list(APPEND VSWPG_WEB_PICTURES --pictures ${VSWPG_SHARED_DIR}/${golden})
+  endif()
+endforeach()
 add_test(NAME web_page
   COMMAND ${VSWPG_NODE} ${CMAKE_CURRENT_LIST_DIR}/web/page_test.js
           --site ${CMAKE_BINARY_DIR}/web --small-site ${CMAKE_BINARY_DIR}/web-small

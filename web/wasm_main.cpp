@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/level2/level2_facts.h"
+#include "convert/level2/picture_level.h"
 #include "convert/sink/output_sink.h"
 #include "host/file_source.h"
 #include "host/picture_facts.h"
@@ -106,15 +108,25 @@ WEB_EXPORT("convert_svg") const Reply *ConvertSvg(uint32_t page) {
 }
 
 // What `wpgconv info NAME` prints for the file in the input buffer (`info --json NAME` when json
-// is not 0), or info's reason for refusing it (without the "wpgconv: NAME: " before it).
+// is not 0), or info's reason for refusing it (without the "wpgconv: NAME: " before it). As info
+// does, the level in the header picks the reader: the level-2 reader's facts for a level-2
+// picture, the filter's for the rest.
 WEB_EXPORT("facts") const Reply *Facts(const char *name, uint32_t nameSize, uint32_t json) {
     const VwRtns &rtns = Rtns();
     const std::vector<uint8_t> &input = Global().input;
+    const std::string path(name, nameSize);
     vswpghost::MemorySource source(input);
+    const int level = vswpgconv::PictureLevel(input.data(), input.size());
+    if (const std::string why = vswpgconv::UnknownLevel(level); !why.empty()) return Answer(kFailed, {}, why);
+    if (level == 2) {
+        vswpgconv::Level2Facts facts;
+        const vswpgconv::Level2Result read = vswpgconv::GatherLevel2Facts(source, facts);
+        if (read.end != vswpgconv::Level2End::Ended) return Answer(kFailed, {}, read.error);
+        return Answer(kOk, json ? vswpgconv::Level2FactsJson(path, facts) : vswpgconv::Level2FactsText(path, facts), {});
+    }
     const int32_t type = vswpghost::DetectFileType(input.data(), input.size());
     vswpghost::PictureFacts facts;
     const vswpghost::ReadOutcome read = vswpghost::GatherFacts(rtns, source, type, facts);
     if (read.end != vswpghost::ReadEnd::Ended) return Answer(kFailed, {}, vswpghost::ReadFailure(read));
-    const std::string path(name, nameSize);
     return Answer(kOk, json ? vswpghost::FactsJson(path, type, facts) : vswpghost::FactsText(path, type, facts), {});
 }

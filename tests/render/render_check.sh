@@ -4,10 +4,10 @@
 #
 #   render_check.sh TOOLS_DIR WPGCONV WORK_DIR EXPECTED_FAILURES FIXTURE SCALE RENDERER [SOURCE]
 #
-# TOOLS_DIR holds render_fixtures, render_scenes and render_compare. SOURCE wpg (the default): the
-# fixture is a WPG file of render_fixtures that WPGCONV converts; scene: a picture of
-# render_scenes, which draws it through the writers' sinks themselves (shapes and skewed bitmaps,
-# which no level-1 file holds). RENDERER: librsvg (the SVG by rsvg-convert),
+# TOOLS_DIR holds render_fixtures, level2_fixtures, render_scenes and render_compare. SOURCE wpg
+# (the default): the fixture is a WPG file of render_fixtures that WPGCONV converts; wpg2: a
+# level-2 WPG file of level2_fixtures that WPGCONV converts; scene: a picture of render_scenes,
+# which draws it through the writers' sinks themselves. RENDERER: librsvg (the SVG by rsvg-convert),
 # chromium (the SVG by headless Chromium, in a page that shows it at its exact pixel size) or pdf
 # (the PDF by pdftoppm). The limits: 1 % of pixels for librsvg, 2 % for Chromium and PDF.
 # RENDERER placed checks our PNG itself instead: the pixels that probes.txt (beside this script)
@@ -36,7 +36,15 @@ draw() {
     fi
 }
 
-[ "$source" = scene ] || "$tools/render_fixtures" . "$fixture"
+case $source in
+wpg) "$tools/render_fixtures" . "$fixture" ;;
+wpg2) "$tools/level2_fixtures" . "$fixture" ;;
+scene) ;;
+*)
+    echo "unknown source $source" >&2
+    exit 2
+    ;;
+esac
 draw reference.png
 set -- $("$tools/render_compare" --size reference.png)
 width=$1 height=$2

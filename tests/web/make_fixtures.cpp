@@ -1,6 +1,8 @@
 // Writes the pictures the browser page is tested and measured on into a folder (made when missing),
 // one set at a time: "test" (the default) a vector picture of three pages, a 24-bit bitmap, a
-// picture cut short and three files the converter refuses; "bench" the two pictures of about 1 MB
+// picture cut short and three files the converter refuses, and level-2 pictures (one of shapes and
+// text, one with a turned bitmap, one cut short, one of a level neither reader reads); "bench"
+// the two pictures of about 1 MB
 // of the page's benchmark; "memory" a small file whose bitmap takes hundreds of MB to draw.
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "wpg2_builder.h"
 #include "wpg_builder.h"
 
 namespace {
@@ -115,6 +118,49 @@ Bytes RepeatedBitmap(uint16_t width, uint16_t height) {
     return w.bytes();
 }
 
+// A level-2 picture of 3 x 2 inches: a compound path with a hole under a linear gradient, a dashed
+// polycurve, a rounded rectangle turned by its matrix and a line of accented text; with a bitmap
+// as well, turned a quarter by its matrix.
+Bytes Level2(bool withBitmap) {
+    using namespace wpg2test;
+    Wpg2Builder b;
+    b.start(0, 0, 3600, 2400);
+    b.penColour({0, 0, 0}).penSize(20);
+    b.brushGradient(30, 0, 0).gradientColours(1, {{220, 40, 40}, {40, 70, 200}});
+    b.compound(Head::Plain(kFramed | kClosed | kFilled), 2);
+    b.polyline(Head::Plain(0), {{200, 1300}, {1400, 1300}, {1400, 2200}, {200, 2200}});
+    b.ellipse(Head::Plain(0), {800, 1750}, {300, 250});
+    b.penColour({30, 150, 60}).penSize(30).penStyle(8);
+    b.polycurve(Head::Plain(kFramed), {{200, 300}, {300, 300}, {800, 1100}, {1300, 1100}, {1400, 1100}, {1500, 1100}});
+    b.penStyle(0).brushColour({240, 210, 30});
+    b.rectangle(Head::WithMatrix(kFramed | kClosed | kFilled, 0.866, 0.5, -0.5, 0.866, 2700, 1750), -600, -300, 600,
+                300, 120, 120);
+    b.brushColour({130, 40, 160});
+    b.textLine(Head::Plain(0, 0), {1650, 400});
+    b.textData(Concat({WpText("Caf"), {0x0F}, WpText(" Z"), WpCharacter(1, 71), WpText("rich")}));
+    if (withBitmap) {
+        std::vector<Bytes> rows;
+        for (int y = 0; y < 6; ++y) {
+            Bytes row;
+            for (int x = 0; x < 8; ++x) row.push_back(static_cast<uint8_t>((x / 2 + y / 3) % 4));
+            rows.push_back(row);
+        }
+        b.bitmap(Head::WithMatrix(0, 0, 1, -1, 0, 3200, 550), -400, -300, 400, 300, 2);
+        b.palette(0, {{255, 255, 255}, {220, 40, 40}, {30, 150, 60}, {40, 70, 200}});
+        b.bitmapData(8, 6, 4, 1, rle::Encode(rows));
+    }
+    return b.end().bytes();
+}
+
+// A level-2 header of a major version neither reader reads.
+Bytes Level3() {
+    wpg2test::FileHeader header;
+    header.majorVersion = 3;
+    wpg2test::Wpg2Builder b(0, header);
+    b.start(0, 0, 1200, 1200);
+    return b.end().bytes();
+}
+
 struct Fixture {
     const char *name;
     Bytes bytes;
@@ -122,6 +168,7 @@ struct Fixture {
 
 std::vector<Fixture> TestSet() {
     const Bytes pages = Pages();
+    const Bytes level2 = Level2(true);
     return {
         {"pages.wpg", pages},
         {"gradient.wpg", Gradient(64, 48)},
@@ -129,6 +176,10 @@ std::vector<Fixture> TestSet() {
         {"no_frame.wpg", WpgBuilder().line(1, 2, 3, 4).end().bytes()},  // drawing before any start record
         {"not_a_picture.wpg", Bytes{'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'}},
         {"empty.wpg", Bytes{}},
+        {"level2.wpg", Level2(false)},
+        {"level2_bitmap.wpg", Level2(true)},
+        {"level2_cut_short.wpg", Bytes(level2.begin(), level2.begin() + static_cast<std::ptrdiff_t>(level2.size() * 3 / 4))},
+        {"level3.wpg", Level3()},
     };
 }
 

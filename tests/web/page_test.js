@@ -263,6 +263,22 @@ test('after a refused file the page draws the next one', async () => {
   assert.equal(await agrees(page, good, 'drawn'), null);
 });
 
+test('a level-2 picture is drawn and described by the level-2 reader, as the command line does', async () => {
+  const picture = pictures().find((p) => p.name === 'level2.wpg');
+  assert.equal(await pick(page, picture.file), 'drawn');
+  assert.equal(await svgOffered(page), commandLine(picture).svg, 'the SVG is the one wpgconv convert writes');
+  assert.equal(await agrees(page, picture, 'drawn'), null);
+  const facts = await page.$$eval('#facts-list dt', (terms) => terms.map((dt) => [dt.textContent, dt.nextElementSibling.textContent]));
+  const fact = (key) => (facts.find(([k]) => k === key) || [])[1];
+  assert.equal(fact('level'), '2 (WPG 2.0)');
+  assert.equal(fact('objects'), '1 polyline, 1 polycurve, 1 rectangle, 1 ellipse, 1 compound path, 1 text line');
+  assert.equal(fact('text'), '"Café Zürich"');
+  assert.equal(JSON.parse(await text(page, '#facts-json')).level, 2);
+  const level3 = pictures().find((p) => p.name === 'level3.wpg');
+  assert.equal(await pick(page, level3.file), 'error');
+  assert.match(await text(page, '#error'), /^wpgconv: level3\.wpg: it is a WPG file of level 3, which is not read/);
+});
+
 test('a file dropped anywhere on the page is opened', async () => {
   const picture = pictures().find((p) => p.name === 'gradient.wpg');
   const files = await page.evaluateHandle(([base64, name]) => {
