@@ -44,7 +44,9 @@ Head Turned(uint16_t drawing, double degrees, double sx, double sy, double e, do
     return h;
 }
 
-std::vector<Point> Square(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+std::vector<Point> Square(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
 
 // A circle of four cubic nodes (incoming control, anchor, outgoing control), counter-clockwise.
 std::vector<Point> CircleNodes(double cx, double cy, double r) {
@@ -174,7 +176,8 @@ std::vector<Bytes> BlockRows() {
     std::vector<Bytes> rows;
     for (int y = 0; y < 8; ++y) {
         Bytes row;
-        for (int x = 0; x < 12; ++x) row.push_back(static_cast<uint8_t>(y == 0 && x == 0 ? 5 : 1 + (x / 3 + 4 * (y / 4)) % 8));
+        for (int x = 0; x < 12; ++x)
+            row.push_back(static_cast<uint8_t>(y == 0 && x == 0 ? 5 : 1 + (x / 3 + 4 * (y / 4)) % 8));
         rows.push_back(row);
     }
     return rows;
