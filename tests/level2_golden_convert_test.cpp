@@ -58,7 +58,8 @@ TEST(Level2GoldenConvert, EveryPictureConvertsToEveryFormat) {
         for (const Format &format : formats) {
             SCOPED_TRACE(file.filename().string() + " to " + format.extension);
             const fs::path out = dir / (file.stem().string() + "." + format.extension);
-            const wpgtest::ProgramResult r = wpgtest::RunProgram({VSWPG_WPGCONV, "convert", file.string(), out.string()});
+            const wpgtest::ProgramResult r =
+                wpgtest::RunProgram({VSWPG_WPGCONV, "convert", file.string(), out.string()});
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(Head(out, format.signature.size()), format.signature);

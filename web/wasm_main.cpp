@@ -122,7 +122,8 @@ WEB_EXPORT("facts") const Reply *Facts(const char *name, uint32_t nameSize, uint
         vswpgconv::Level2Facts facts;
         const vswpgconv::Level2Result read = vswpgconv::GatherLevel2Facts(source, facts);
         if (read.end != vswpgconv::Level2End::Ended) return Answer(kFailed, {}, read.error);
-        return Answer(kOk, json ? vswpgconv::Level2FactsJson(path, facts) : vswpgconv::Level2FactsText(path, facts), {});
+        return Answer(kOk, json ? vswpgconv::Level2FactsJson(path, facts) : vswpgconv::Level2FactsText(path, facts),
+                      {});
     }
     const int32_t type = vswpghost::DetectFileType(input.data(), input.size());
     vswpghost::PictureFacts facts;

@@ -44,7 +44,9 @@ Head Turned(uint16_t drawing, double degrees, double sx, double sy, double e, do
     return h;
 }
 
-std::vector<Point> Square(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+std::vector<Point> Square(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
 
 // A circle of four cubic nodes (incoming control, anchor, outgoing control), counter-clockwise.
 std::vector<Point> CircleNodes(double cx, double cy, double r) {
@@ -174,7 +176,8 @@ std::vector<Bytes> BlockRows() {
     std::vector<Bytes> rows;
     for (int y = 0; y < 8; ++y) {
         Bytes row;
-        for (int x = 0; x < 12; ++x) row.push_back(static_cast<uint8_t>(y == 0 && x == 0 ? 5 : 1 + (x / 3 + 4 * (y / 4)) % 8));
+        for (int x = 0; x < 12; ++x)
+            row.push_back(static_cast<uint8_t>(y == 0 && x == 0 ? 5 : 1 + (x / 3 + 4 * (y / 4)) % 8));
         rows.push_back(row);
     }
     return rows;
@@ -206,7 +209,7 @@ void BitmapRle(Wpg2Builder &b) {
     const Bytes stripes = Concat({rle::Copies(4, 1), rle::Copies(4, 2), rle::Copies(4, 3), rle::Literal({4, 5, 6, 7})});
     const Bytes data = Concat({
         stripes, rle::RepeatRows(2),                                              // rows 0 to 2
-        rle::Difference(), rle::Zeros(4), rle::Copies(4, 7), rle::Zeros(8),       // row 3: the green block turned
+        rle::Difference(), rle::Zeros(4), rle::Copies(4, 7), rle::Zeros(8),       // row 3: the green block turns purple
         rle::RepeatRows(2),                                                       // rows 4, 5
         rle::Ones(8), rle::Copies(2, 8), rle::More(6),                            // row 6: white, then orange
         rle::Difference(), rle::Literal({0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 6, 0, 6, 0, 6, 0}),  // row 7
@@ -220,8 +223,8 @@ void BitmapRle(Wpg2Builder &b) {
     b.bitmap(Head::WithMatrix(0, 1, 0, 0, 1, 900, 1200), -800, -600, 800, 600, 2);
     b.palette(0, palette);
     b.bitmapData(16, 12, 4, 1, data);
-    // The generator's kind of bitmap: 32 x 24 pixels, its palette inside it, four output pixels a
-    // pixel like the other.
+    // The generator's kind of bitmap: 32 x 24 pixels, its palette inside it, at four output pixels
+    // a pixel.
     mkwpg2::Random random(5, 0);
     const mkwpg2::BitmapArt art = mkwpg2::MakeBitmapArt(random, 32, 24);
     b.bitmap(Head::WithMatrix(0, 1, 0, 0, 1, 2650, 1200), -800, -600, 800, 600, 2);

@@ -178,7 +178,8 @@ std::vector<Fixture> TestSet() {
         {"empty.wpg", Bytes{}},
         {"level2.wpg", Level2(false)},
         {"level2_bitmap.wpg", Level2(true)},
-        {"level2_cut_short.wpg", Bytes(level2.begin(), level2.begin() + static_cast<std::ptrdiff_t>(level2.size() * 3 / 4))},
+        {"level2_cut_short.wpg",
+         Bytes(level2.begin(), level2.begin() + static_cast<std::ptrdiff_t>(level2.size() * 3 / 4))},
         {"level3.wpg", Level3()},
     };
 }
