@@ -239,6 +239,16 @@ cairo_status_t WriteToStream(void *closure, const unsigned char *data, unsigned 
 
 void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
+// Cairo shares each scaled font between all who ask for the same face at the same size (the bands
+// of a PNG all do), and the release of its last reference is not safe against a thread that finds
+// it again meanwhile: the font is revived and its glyph cache taken into use while the releasing
+// thread goes on to destroy it (Cairo 1.16 aborts on "! scaled_font->cache_frozen"). Every making,
+// use and release of a scaled font happens under this lock, so that no two threads meet there.
+std::mutex &ScaledFontLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 // Draws the pages of a vector picture in output pixels (convert/pixel_space.h).
 class VectorPainter {
 public:
@@ -401,12 +411,16 @@ void VectorPainter::Text(const vswpghost::Item &item) {
     cairo_new_path(cr_);
     const size_t n = std::min(indices.size(), text.origins.size());
     if (text.size <= kLargestGlyph) {
+        // The scaled font is made by the first call below and let go by the restore.
+        const std::lock_guard<std::mutex> lock(ScaledFontLock());
+        cairo_save(cr_);
         cairo_select_font_face(cr_, vswpgconv::FamilyName(text.face), CAIRO_FONT_SLANT_NORMAL,
                                vswpgconv::IsBold(text.face) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr_, text.size);
         std::vector<cairo_glyph_t> glyphs(n);
         for (size_t i = 0; i < n; ++i) glyphs[i] = {indices[i], text.origins[i], text.baseline};
         cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(n));
+        cairo_restore(cr_);
     } else {
         // The font rasteriser refuses glyphs of some thousands of pixels: their outlines instead.
         const double grow = text.size / kGlyphLayoutSize;
@@ -615,6 +629,7 @@ void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
 
 bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<unsigned long> &indices) {
     indices.clear();
+    const std::lock_guard<std::mutex> lock(ScaledFontLock());
     const ScaledFontPtr scaled = LayoutFace(face);
     cairo_scaled_font_t *font = scaled.get();
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
@@ -633,6 +648,7 @@ bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<uns
 
 std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index) {
     std::vector<Segment> out;
+    const std::lock_guard<std::mutex> lock(ScaledFontLock());
     const ScaledFontPtr scaled = LayoutFace(face);
     cairo_scaled_font_t *font = scaled.get();
     SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
