@@ -1,18 +1,24 @@
 // The parts of the batch that the command line cannot show well: JSON strings for any bytes a file
-// name holds, the progress line's layout at its edges, and the words for K/N.
+// name holds and a report line read back, the progress line's layout at its edges, and the words
+// for K/N.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "convert/batch/json_text.h"
 #include "convert/batch/progress_bar.h"
+#include "convert/batch/report_file.h"
 #include "convert/batch/shard.h"
 
 namespace {
 
 using vswpgbatch::JsonString;
 
-TEST(BatchJson, EscapesWhatJsonMustAndReplacesWhatIsNotUtf8) {
+// A byte that is not UTF-8 is U+FFFD and the byte in hex, a U+FFFD of the name too: distinct
+// names stay distinct, and each reads back as it was.
+TEST(BatchJson, EscapesWhatJsonMustAndKeepsWhatIsNotUtf8ReadableBack) {
+    const std::string fffd = "\xef\xbf\xbd";
     const struct {
         std::string in, out;
     } cases[] = {
@@ -21,14 +27,51 @@ TEST(BatchJson, EscapesWhatJsonMustAndReplacesWhatIsNotUtf8) {
         {std::string("\n\r\t\x01\x1f\x7f", 6), "\"\\n\\r\\t\\u0001\\u001f\\u007f\""},
         {std::string("nul\0x", 5), "\"nul\\u0000x\""},
         {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},  // 2, 3, 4 bytes
-        {"\xff", "\"\xef\xbf\xbd\""},
-        {"\xc0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\""},                 // overlong NUL
-        {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // a surrogate
-        {"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // above U+10FFFF
-        {"a\xe2\x82", "\"a\xef\xbf\xbd\xef\xbf\xbd\""},               // cut short at the end
-        {"\xe2\x82z", "\"\xef\xbf\xbd\xef\xbf\xbdz\""},               // cut short by a plain byte
+        {"bad\xff.wpg", "\"bad" + fffd + "(ff).wpg\""},
+        {"bad\xfe.wpg", "\"bad" + fffd + "(fe).wpg\""},
+        {"bad" + fffd + ".wpg", "\"bad" + fffd + "(efbfbd).wpg\""},  // the name's own U+FFFD
+        {"\xc0\x80", "\"" + fffd + "(c0)" + fffd + "(80)\""},                           // overlong NUL
+        {"\xed\xa0\x80", "\"" + fffd + "(ed)" + fffd + "(a0)" + fffd + "(80)\""},         // a surrogate
+        {"\xf4\x90\x80\x80", "\"" + fffd + "(f4)" + fffd + "(90)" + fffd + "(80)" + fffd + "(80)\""},  // above U+10FFFF
+        {"a\xe2\x82", "\"a" + fffd + "(e2)" + fffd + "(82)\""},                           // cut short at the end
+        {"\xe2\x82z", "\"" + fffd + "(e2)" + fffd + "(82)z\""},                           // cut short by a plain byte
     };
-    for (const auto &c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
+    for (const auto &c : cases) {
+        EXPECT_EQ(JsonString(c.in), c.out) << c.in;
+        size_t at = 0;
+        std::string back;
+        EXPECT_TRUE(vswpgbatch::ReadJsonString(c.out, at, back)) << c.out;
+        EXPECT_EQ(back, c.in);
+        EXPECT_EQ(at, c.out.size());
+    }
+    // What JSON allows beside our own escapes, and what is no string of ours.
+    size_t at = 0;
+    std::string text;
+    EXPECT_TRUE(vswpgbatch::ReadJsonString("\"\\/\\b\\f\\u00e9\"", at, text));
+    EXPECT_EQ(text, "/\b\f\xc3\xa9");
+    for (const std::string &bad : std::vector<std::string>{"\"open", "\"\\x41\"", "\"\\u12\"", "\"\\ud800\"", "\"" + fffd + "(f\"", "plain"}) {
+        at = 0;
+        EXPECT_FALSE(vswpgbatch::ReadJsonString(bad, at, text)) << bad;
+    }
+}
+
+// A line of the report reads back as the record it was written from.
+TEST(BatchReport, ALineReadsBackAsItsRecord) {
+    vswpgbatch::FileRecord record;
+    record.input = "in/q\"\n\xff.wpg";
+    record.output = "out/q\"\n\xff.svg";
+    record.status = vswpgbatch::Status::Partial;
+    record.reason = "the file ends before the picture does: \\ and \xfe";
+    record.seconds = 1.5;
+    const std::string line = vswpgbatch::ReportLine(record);
+    vswpgbatch::FileRecord back;
+    ASSERT_TRUE(vswpgbatch::ReadReportLine(line, back)) << line;
+    EXPECT_EQ(back.input, record.input);
+    EXPECT_EQ(back.output, record.output);
+    EXPECT_EQ(back.status, record.status);
+    EXPECT_EQ(back.reason, record.reason);
+    for (const std::string &bad : std::vector<std::string>{"", "{}", line.substr(0, 30), "{\"input\":\"a\",\"output\":\"b\",\"status\":\"odd\",\"reason\":\"\"}"})
+        EXPECT_FALSE(vswpgbatch::ReadReportLine(bad, back)) << bad;
 }
 
 TEST(BatchProgress, TheLineFitsItsTerminalAndItsCounts) {

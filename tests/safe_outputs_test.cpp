@@ -1,8 +1,8 @@
 // wpgconv never loses a file and always says why: OUT appears only complete, devices and FIFOs are
-// written in place and never removed, OUT naming the input is refused, an interrupted conversion
-// leaves no partial OUT, a full disk is named in the system's words (also for info and trace),
-// standard input and streams are read, files of 4 GiB or more are refused at once, and out of
-// memory ends in one line, never a signal.
+// written in place and never removed, OUT naming the input or any picture is refused, an
+// interrupted conversion leaves no partial OUT, a full disk is named in the system's words (also
+// for info and trace), standard input and streams are read, files of 4 GiB or more are refused at
+// once, and out of memory ends in one line, never a signal.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -122,7 +122,7 @@ protected:
         std::vector<std::string> found;
         if (DIR *d = opendir(folder.c_str())) {
             while (const dirent *e = readdir(d))
-                if (std::string(e->d_name).rfind(".wpgconv-", 0) == 0) found.push_back(e->d_name);
+                if (std::string(e->d_name).find(".wpgconv-") != std::string::npos) found.push_back(e->d_name);
             closedir(d);
         }
         return found;
@@ -189,6 +189,44 @@ TEST_F(SafeOutputs, OutNamingTheInputIsRefusedBeforeAnythingIsWritten) {
     const ProgramResult r = Wpgconv({"convert", Path("link.svg"), "-", "--format", "svg"}, {"", sample_, 0});
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(Slurp(sample_), original);
+}
+
+// OUT that would destroy a picture is refused before anything is written, with what was probably
+// meant: `wpgconv convert *.wpg` in a folder of two pictures, an OUT that holds a picture whatever
+// its name, and standard input redirected from OUT (also through a link).
+TEST_F(SafeOutputs, AnOutThatWouldDestroyAPictureIsRefused) {
+    const std::string second = Write("second.wpg", LargeBitmap(20));
+    const std::string kept = Slurp(second);
+    const std::string named = Write("picture.dat", kept);
+    for (const std::string &out : {second, named, Path("new.WPG")}) {
+        SCOPED_TRACE(out);
+        const ProgramResult r = Wpgconv({"convert", sample_, out, "--format", "png"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(OneLine(r.err)) << r.err;
+        EXPECT_EQ(r.err.rfind("wpgconv: " + out + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("wpgconv convert -o DIR"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Slurp(second), kept);
+    EXPECT_EQ(Slurp(named), kept);
+    struct stat st;
+    EXPECT_NE(stat(Path("new.WPG").c_str(), &st), 0);
+
+    // A picture of bare records (no signature, no .wpg) read from standard input that comes from OUT.
+    WpgBuilder bare(false);
+    const std::string records = Write("records.dat", bare.start(100, 100).line(0, 0, 100, 100).end().endOfData().bytes());
+    const std::string original = Slurp(records);
+    ASSERT_EQ(symlink("records.dat", Path("link.svg").c_str()), 0);
+    for (const std::string &out : {records, Path("link.svg")}) {
+        SCOPED_TRACE(out);
+        const ProgramResult r = Wpgconv({"convert", "-", out, "--format", "svg"}, {records, "", 0});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(OneLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find("is the input file itself (standard input comes from it)"), std::string::npos) << r.err;
+        EXPECT_EQ(Slurp(records), original);
+    }
+    EXPECT_TRUE(Leftovers(dir_).empty());
+    // Named as FILE into another OUT, the same picture converts.
+    EXPECT_EQ(Wpgconv({"convert", records, Path("records.svg")}).status, 0);
 }
 
 TEST_F(SafeOutputs, AnExistingOutputIsReplacedOnlyByACompletePicture) {

@@ -28,7 +28,10 @@ const char kHelp[] =
     "\n"
     "OUT appears only when the picture is complete: it is written into a temporary file beside it,\n"
     "which then replaces it (keeping its permissions). A device, a FIFO or another file that is not\n"
-    "a regular one is written in place. OUT naming FILE itself is refused.\n"
+    "a regular one, and any path under /dev or /proc, is written in place; /dev/stdout and\n"
+    "/dev/fd/N are the descriptors they name. OUT naming FILE itself (also when FILE is '-' and\n"
+    "standard input comes from OUT) is refused, as is OUT that is a WPG picture or ends in .wpg:\n"
+    "to convert several pictures, give a folder with -o.\n"
     "\n"
     "Options:\n"
     "  --format F  svg, png or pdf\n"
@@ -65,7 +68,7 @@ const char kHelp[] =
     "\n"
     "Exit status 0 on success (also for a picture cut short, with a warning); 1 when the file cannot\n"
     "be read as a picture or the output cannot be written (one line on standard error says why; OUT\n"
-    "is then not left behind); 2 for a usage error or OUT naming FILE.\n";
+    "is then not left behind); 2 for a usage error or an OUT that would destroy a picture.\n";
 
 using vswpgconv::Format;
 
