@@ -178,6 +178,16 @@ double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size
     return work;
 }
 
+double PlacedBitmapWork(const VectorPicture &frame, const PlacedBitmap &bitmap, const RasterSize &size) {
+    // A pixel of the box, measured as the costs above: resampled from the bitmap's rows, then
+    // composited. The box is cut to the raster; each band resamples its own rows of it.
+    constexpr double kResampledPixel = 4;
+    const double width = static_cast<double>(size.width), height = static_cast<double>(size.height);
+    const PixelFrame pixels = FrameOf(frame, width, height);
+    const PathPoint a = pixels.Map({bitmap.left, bitmap.top}), b = pixels.Map({bitmap.right, bitmap.bottom});
+    return kItem + kResampledPixel * static_cast<double>(SnapBox(a.x, a.y, b.x, b.y, width, height).visiblePixels());
+}
+
 double PngWork(const Picture &picture, const RenderOptions &options) {
     const RasterSize size = PngSize(picture, options.scale);
     double work = kPixel * static_cast<double>(size.width) * static_cast<double>(size.height);  // the background
@@ -900,10 +910,7 @@ public:
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
-        const BitmapPicture &b = *bitmap.bitmap;
-        // Resampled to at most the raster's pixels, each band its own rows.
-        work_ += kItem + kPixel * static_cast<double>(std::min<uint64_t>(uint64_t{b.header.width} * b.header.height * 4,
-                                                                          size_.width * size_.height));
+        work_ += PlacedBitmapWork(frame_.vector, bitmap, size_);
         if (work_ > bound_) return Fail(TooComplex(work_, bound_));
         auto piece = std::make_shared<Piece>();
         piece->bitmap = std::make_shared<const PlacedBitmap>(bitmap);

@@ -45,8 +45,10 @@ RasterSize PngSize(const Picture &picture, double scale);
 // crossings few.
 double PngWork(const Picture &picture, const RenderOptions &options);
 
-// The part of that estimate one item (of window) costs on a raster of size.
+// The part of that estimate one item (of window) costs on a raster of size, and one bitmap of the
+// picture: every pixel of its box, however few pixels the bitmap has.
 double ItemWork(const VectorPicture &window, const Item &item, const RasterSize &size);
+double PlacedBitmapWork(const VectorPicture &frame, const PlacedBitmap &bitmap, const RasterSize &size);
 
 // The bound of that estimate grows with what the user gives and asks for: three seconds of drawing,
 // and a microsecond more for each byte of the file and 50 ns for each pixel of the PNG. An honest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/interpreter.h"
+#include "convert/output_bounds.h"
 #include "convert/svg_writer.h"
 #if VSWPG_HAVE_PNG_ENCODER
 #include "convert/bitmap_picture_sink.h"
@@ -19,7 +20,6 @@
 #include "convert/pdf_writer.h"
 #endif
 #include "convert/picture.h"
-#include "convert/svg_writer.h"
 #include "host/trace_recorder.h"
 
 namespace vswpgconv {
@@ -126,7 +126,10 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
                                                  " bytes (raise --max-output)");
-        SinkStreamBuf buf(out);
+        // An SVG's bytes go through the count of its elements.
+        std::optional<SvgElementBound> elements;
+        OutputSink &sink = options.format == Format::Svg ? elements.emplace(out, options.maxSvgElements) : out;
+        SinkStreamBuf buf(sink);
         std::ostream stream(&buf);
         vswpghost::RenderOptions render;
         render.scale = options.scale;
@@ -143,9 +146,9 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         switch (options.format) {
         case Format::Svg:
 #if VSWPG_HAVE_PNG_ENCODER
-            writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(out, png),
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(sink, png),
                                                          vswpghost::NewSvgSink(render, stream, CompressedPng(png)),
-                                                         options.scale, options.page, out);
+                                                         options.scale, options.page, sink);
 #else
             // A build without the PNG encoder (the browser's) embeds bitmaps as stored PNG.
             writer = vswpghost::NewSvgSink(render, stream);
@@ -166,14 +169,28 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         default: break;
 #endif
         }
-        const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, *writer, 0, options.progress);
+        PictureBounds bounds;
+        bounds.scale = options.scale;
+        bounds.page = options.page;
+        bounds.everyPage = options.format == Format::Pdf && options.page == 0;
+        bounds.resampled = options.format != Format::Pdf;
+        bounds.maxPages = options.maxPages;
+        bounds.maxBitmapPixels = options.maxBitmapPixels;
+        BoundedPictureSink bounded(*writer, bounds);
+        const vswpghost::InterpretResult read = vswpghost::Interpret(rtns, source, type, bounded, 0, options.progress);
         stream.flush();
-        if (!out.ok()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
+        // A sink that failed its write speaks of the output; one that reached its bound, or whose
+        // writer gave up, of what the input asks for.
+        if (!sink.ok())
+            return Fail(out.failedWriting() ? ConvertStatus::OutputFailed : ConvertStatus::Bound, sink.error(),
+                        out.failedWriting());
         if (read.status != vswpghost::ReadStatus::Ok) {
             const bool bound = read.status == vswpghost::ReadStatus::TooLarge || read.status == vswpghost::ReadStatus::ReadLimit;
             return Fail(bound ? ConvertStatus::Bound : ConvertStatus::Refused, read.error);
         }
-        if (!out.Flush()) return Fail(ConvertStatus::OutputFailed, out.error(), true);
+        if (!out.Flush())
+            return Fail(out.failedWriting() ? ConvertStatus::OutputFailed : ConvertStatus::Bound, out.error(),
+                        out.failedWriting());
         ConvertResult result;
         result.outputBytes = out.written();
         result.pages = read.pages;

@@ -23,6 +23,15 @@ const char *FormatName(Format format);
 // Default bounds of the output: what an honest picture stays far below and a hostile one reaches.
 constexpr uint64_t kDefaultMaxOutputBytes = uint64_t{4} << 30;  // SVG and PDF
 constexpr uint64_t kDefaultMaxPixels = 100000000;                // a PNG raster, width x height
+// The pages of a PDF: a picture has one, rarely a few; a file of a few bytes a page has thousands.
+constexpr uint64_t kDefaultMaxPages = 1000;
+// The output pixels the bitmaps of a vector picture are drawn in, all together: each is resampled
+// to its box (SVG, PNG) or embedded as it is (PDF), and a box may be far larger than its bitmap.
+// Four times the largest PNG raster: bitmaps laid over one another on a full page stay below it.
+constexpr uint64_t kDefaultMaxBitmapPixels = 4 * kDefaultMaxPixels;
+// The elements of an SVG: the most that librsvg, the common renderer with a bound of its own,
+// opens.
+constexpr uint64_t kDefaultMaxSvgElements = 1000000;
 
 struct ConvertOptions {
     Format format = Format::Svg;
@@ -36,6 +45,9 @@ struct ConvertOptions {
     int compression = -1;
     uint64_t maxOutputBytes = kDefaultMaxOutputBytes;
     uint64_t maxPixels = kDefaultMaxPixels;
+    uint64_t maxPages = kDefaultMaxPages;
+    uint64_t maxBitmapPixels = kDefaultMaxBitmapPixels;
+    uint64_t maxSvgElements = kDefaultMaxSvgElements;
     // A picture whose data ends before the picture does is refused instead of written in part.
     bool strict = false;
     // Threads a PNG may draw and compress in; 0: as many as the machine has. A batch of as many
@@ -50,7 +62,7 @@ enum class ConvertStatus {
     Partial,    // written, but the file ends before the picture does (message: the warning)
     Refused,    // the input is not a picture that can be converted (message: why)
     Bound,      // a bound of the conversion was reached (message: which, and the option to raise it)
-    OutputFailed,  // the sink failed (message: the system's words)
+    OutputFailed,  // writing into the sink failed (message: the system's words)
 };
 
 struct ConvertResult {

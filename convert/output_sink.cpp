@@ -22,12 +22,20 @@ bool OutputSink::Write(const void *data, size_t n) {
         return false;
     }
     if (n == 0) return true;
-    if (!DoWrite(data, n)) return false;
+    if (!DoWrite(data, n)) {
+        writeFailed_ = true;
+        return false;
+    }
     written_ += n;
     return true;
 }
 
-bool OutputSink::Flush() { return ok() && DoFlush(); }
+bool OutputSink::Flush() {
+    if (!ok()) return false;
+    if (DoFlush()) return true;
+    writeFailed_ = true;
+    return false;
+}
 
 void OutputSink::SetLimit(uint64_t bytes, std::string reason) {
     limit_ = bytes;

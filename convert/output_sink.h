@@ -29,6 +29,9 @@ public:
 
     bool ok() const { return error_.empty(); }
     const std::string &error() const { return error_; }
+    // Whether the failure is the bytes' way out (a full disk, a closed pipe), rather than the bound
+    // or a writer that gave up: the words of the one are about the output, of the other the input.
+    bool failedWriting() const { return writeFailed_; }
     uint64_t written() const { return written_; }
 
     // At most bytes in all; a write beyond fails with reason.
@@ -43,6 +46,7 @@ protected:
 
 private:
     std::string error_;
+    bool writeFailed_ = false;
     uint64_t written_ = 0;
     uint64_t limit_ = UINT64_MAX;
     std::string limitReason_;

@@ -95,7 +95,8 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
         }
         if (uint64_t{outW_} * outH_ > options_.maxPixels) {
             return Fail("the bitmap would be " + std::to_string(outW_) + " x " + std::to_string(outH_) +
-                        " pixels, more than the bound of " + std::to_string(options_.maxPixels) + " pixels");
+                        " pixels, more than the bound of " + std::to_string(options_.maxPixels) +
+                        " pixels (choose a smaller --scale, or raise --max-pixels)");
         }
         if (mode_ == Mode::Resample &&
             !resampler_.Start(info.width, info.height, info.scale,

@@ -1,8 +1,9 @@
 // wpgconv never loses a file and always says why: OUT appears only complete, devices and FIFOs are
 // written in place and never removed, OUT naming the input or any picture is refused, an
-// interrupted conversion leaves no partial OUT, a full disk is named in the system's words (also
-// for info and trace), standard input and streams are read, files of 4 GiB or more are refused at
-// once, and out of memory ends in one line, never a signal.
+// interrupted or timed-out conversion leaves no partial OUT, a full disk is named in the system's
+// words (also for info and trace) and a bound in words of the input, standard input and streams are
+// read, files of 4 GiB or more are refused at once, and out of memory ends in one line, never a
+// signal.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -77,6 +78,17 @@ Bytes LargeBitmap(uint16_t side) {
     WpgBuilder b;
     b.bitmap(side, side, 8, lines).endOfData();
     return b.bytes();
+}
+
+// A picture that takes seconds at --scale 2: bitmaps of 2 x 2 pixels, each placed over the whole
+// frame and so resampled to 5,120 x 5,120 pixels of SVG.
+Bytes Slow() {
+    WpgBuilder b;
+    b.start(32000, 32000).line(0, 0, 10, 10);
+    for (int i = 0; i < 8; ++i)
+        b.record(20, wpgtest::Body().u16(0).i16(0).i16(0).i16(32000).i16(32000).u16(2).u16(2).u16(8).u16(75).u16(75).raw(
+                         wpgtest::RleEncodeLiteral({{10, 200}, {90, static_cast<uint8_t>(i)}})));
+    return b.end().endOfData().bytes();
 }
 
 class SafeOutputs : public ::testing::Test {
@@ -227,6 +239,33 @@ TEST_F(SafeOutputs, AnOutThatWouldDestroyAPictureIsRefused) {
     EXPECT_TRUE(Leftovers(dir_).empty());
     // Named as FILE into another OUT, the same picture converts.
     EXPECT_EQ(Wpgconv({"convert", records, Path("records.svg")}).status, 0);
+}
+
+// A bound reached, and the time given by --timeout, are said about FILE with the option that raises
+// them; "cannot write the file" is said only when the output cannot be written.
+TEST_F(SafeOutputs, BoundsAndTheTimeAreSaidAboutTheInput) {
+    const std::string large = Write("large.wpg", LargeBitmap(300));
+    const std::string slow = Write("slow.wpg", Slow());
+    struct Case {
+        std::vector<std::string> args;
+        std::string words;
+    } cases[] = {
+        {{"convert", sample_, Path("out.svg"), "--max-output", "100"}, "raise --max-output"},
+        {{"convert", large, Path("out.png"), "--max-pixels", "1000"}, "raise --max-pixels"},
+        {{"convert", slow, Path("out.svg"), "--scale", "2", "--timeout", "0.2"}, "timed out after 0.2 s (raise --timeout)"},
+    };
+    const std::string before = Write("out.svg", std::string("before\n"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words);
+        const ProgramResult r = Wpgconv(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(OneLine(r.err)) << r.err;
+        EXPECT_EQ(r.err.rfind("wpgconv: " + c.args[1] + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("cannot write"), std::string::npos) << r.err;
+        EXPECT_TRUE(Slurp(before) == "before\n") << "OUT is untouched";
+        EXPECT_TRUE(Leftovers(dir_).empty());
+    }
 }
 
 TEST_F(SafeOutputs, AnExistingOutputIsReplacedOnlyByACompletePicture) {

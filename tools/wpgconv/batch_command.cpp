@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -59,8 +58,8 @@ const char kBatchHelp[] =
     "  --quiet             no progress bar and no summary line; failures are still listed\n"
     "\n"
     "The options of the conversion itself (--format, --scale, --dpi, --page, --type, --max-output,\n"
-    "--max-pixels, --compression) are those of one file (see 'wpgconv convert --help'); the\n"
-    "format defaults to svg.\n"
+    "--max-pixels, --max-pages, --max-bitmap-pixels, --max-elements, --compression) are those of\n"
+    "one file (see 'wpgconv convert --help'); the format defaults to svg.\n"
     "\n"
     "On a terminal a progress bar shows on standard error. At the end one line counts the files\n"
     "converted, partial, failed and skipped, and the first 20 failed files follow with their reasons.\n"
@@ -143,15 +142,8 @@ int RunBatch(const std::vector<std::string> &args) {
             return Usage("-j needs a number of workers from 1 to 1024, not '" + text + "'");
         batch.workers = jobs;
     }
-    if (parsed.has("--timeout")) {
-        text = parsed.values["--timeout"];
-        double seconds = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
-            !(seconds > 0) || seconds > 1e6)
-            return Usage("--timeout needs seconds above 0 and at most 1000000, not '" + text + "'");
-        batch.timeoutSeconds = seconds;
-    }
+    if (parsed.has("--timeout") && !ParseSeconds("--timeout", parsed.values["--timeout"], batch.timeoutSeconds, error))
+        return Usage(error);
     if (parsed.has("--shard") && !vswpgbatch::ParseShard(parsed.values["--shard"], batch.shard, error))
         return Usage(error);
     if (parsed.has("--report")) {

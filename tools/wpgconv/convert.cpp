@@ -11,6 +11,7 @@
 #include "convert_options.h"
 #include "driver.h"
 #include "progress_bar.h"
+#include "time_limit.h"
 
 namespace wpgconv {
 
@@ -18,8 +19,9 @@ namespace {
 
 const char kHelp[] =
     "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
-    "                                [--type N] [--strict] [--max-output B] [--max-pixels N]\n"
-    "                                [--compression N]\n"
+    "                                [--type N] [--strict] [--timeout S] [--compression N]\n"
+    "                                [--max-output B] [--max-pixels N] [--max-pages N]\n"
+    "                                [--max-bitmap-pixels N] [--max-elements N]\n"
     "       wpgconv convert -o DIR [options] FILE|FOLDER...  (many files: see 'wpgconv convert -o . --help')\n"
     "\n"
     "Reads the picture in FILE through the filter and writes it to OUT as SVG, PNG or PDF. The\n"
@@ -46,10 +48,16 @@ const char kHelp[] =
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
     "  --strict    refuse a picture whose file ends before the picture does (by default it is\n"
     "              written with what the file holds, and a warning)\n"
-    "  --max-output BYTES  the largest SVG or PDF written (default 4294967296)\n"
-    "  --max-pixels N      the largest PNG raster, width x height (default 100000000)\n"
+    "  --timeout S give up after S seconds (default: no limit but the bounds below)\n"
     "  --compression N     PNG compression level, 0 (none) to 9 (smallest); the default, 4, is\n"
     "              fast and near the smallest\n"
+    "  --max-output BYTES  the largest SVG or PDF written (default 4294967296)\n"
+    "  --max-pixels N      the largest PNG raster, width x height (default 100000000)\n"
+    "  --max-pages N       the most pages a PDF is written with (default 1000)\n"
+    "  --max-bitmap-pixels N  the output pixels the bitmaps of a vector picture are drawn in,\n"
+    "              all together (default 400000000): a bitmap fills its box, however small it is\n"
+    "  --max-elements N    the most elements an SVG holds (default 1000000, the most librsvg\n"
+    "              opens)\n"
     "  -h, --help  show this help\n"
     "\n"
 #if VSWPG_HAVE_CAIRO
@@ -60,15 +68,17 @@ const char kHelp[] =
 #endif
     "\n"
     "Bounds: pictures of any number of items and points are converted, drawn as they are read;\n"
-    "the output is bounded (--max-output, --max-pixels), reading ends after a million read calls\n"
-    "or one per byte of FILE, whichever is more, and a PNG's drawing is estimated before each\n"
-    "item and stops above three seconds of work plus a microsecond per byte of FILE and 50 ns\n"
-    "per pixel (SVG and PDF keep such a picture as vectors). A PNG of a vector picture is at\n"
-    "most 32767 pixels a side.\n"
+    "the output is bounded (the --max options), reading ends after a million read calls or one per\n"
+    "byte of FILE, whichever is more, and a PNG's drawing is estimated before each item and stops\n"
+    "above three seconds of work plus a microsecond per byte of FILE and 50 ns per pixel (SVG and\n"
+    "PDF keep such a picture as vectors). A PNG of a vector picture is at most 32767 pixels a side.\n"
+    "A bound reached is said about FILE, with the option that raises it; \"cannot write the file\"\n"
+    "is said about OUT, in the system's words.\n"
     "\n"
     "Exit status 0 on success (also for a picture cut short, with a warning); 1 when the file cannot\n"
-    "be read as a picture or the output cannot be written (one line on standard error says why; OUT\n"
-    "is then not left behind); 2 for a usage error or an OUT that would destroy a picture.\n";
+    "be read as a picture, a bound or the time is reached, or the output cannot be written (one\n"
+    "line on standard error says why; OUT is then not left behind); 2 for a usage error or an OUT\n"
+    "that would destroy a picture.\n";
 
 using vswpgconv::Format;
 
@@ -85,6 +95,7 @@ int Run(const std::vector<std::string> &args) {
     std::string error;
     std::vector<OptionSpec> specs = kConversionOptions;
     specs.push_back({"--strict", false});
+    specs.push_back({"--timeout", true});
     if (!ParseArgs(args, specs, parsed, error))
         return UsageError("convert", error);
     if (parsed.help) {
@@ -117,13 +128,22 @@ int Run(const std::vector<std::string> &args) {
     if (!ParseConvertOptions(parsed, convert, error)) return UsageError("convert", error);
     convert.format = format;
     convert.strict = parsed.has("--strict");
+    double timeout = 0;
+    if (parsed.has("--timeout") && !ParseSeconds("--timeout", parsed.values["--timeout"], timeout, error))
+        return UsageError("convert", error);
 
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
     ProgressBar bar("converting " + path);
     convert.progress = [&bar](double done) { bar.Update(done); };
+    if (timeout > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", timeout);
+        StartTimeLimit(timeout, "wpgconv: " + path + ": timed out after " + seconds + " s (raise --timeout)");
+    }
     const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
+    StopTimeLimit();
     bar.Finish();
     // Every format may have used Cairo (an SVG draws giant text as Cairo's glyph outlines).
     vswpghost::ReleaseCairoCaches();
