@@ -595,8 +595,7 @@ bool Drawn(cairo_t *cr, std::string &error) {
 
 namespace {
 
-// A face of text laid out as shapes, at kGlyphLayoutSize, unhinted. Cairo keeps the scaled fonts
-// it made in a map of its own, so asking again for the same one is a lookup.
+// A face of text laid out as shapes, at kGlyphLayoutSize, unhinted.
 struct ScaledFontFree {
     void operator()(cairo_scaled_font_t *font) const { cairo_scaled_font_destroy(font); }
 };
@@ -616,6 +615,17 @@ ScaledFontPtr LayoutFace(vswpgconv::Face which) {
     cairo_font_options_destroy(options);
     cairo_font_face_destroy(face);
     return font;
+}
+
+// The layout faces, made once each and kept until ReleaseCairoCaches: made and let go of for
+// every glyph, they cost the bands more time under the lock than the glyphs themselves. Called
+// under ScaledFontLock.
+ScaledFontPtr gLayoutFaces[vswpgconv::kFaceCount];
+
+cairo_scaled_font_t *KeptLayoutFace(vswpgconv::Face which) {
+    ScaledFontPtr &font = gLayoutFaces[static_cast<size_t>(which) % vswpgconv::kFaceCount];
+    if (!font) font = LayoutFace(which);
+    return font.get();
 }
 
 void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
@@ -640,8 +650,7 @@ void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
 bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<unsigned long> &indices) {
     indices.clear();
     const std::lock_guard<std::mutex> lock(ScaledFontLock());
-    const ScaledFontPtr scaled = LayoutFace(face);
-    cairo_scaled_font_t *font = scaled.get();
+    cairo_scaled_font_t *font = KeptLayoutFace(face);
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
     std::string utf8;
     for (const char c : latin1) utf8 += Latin1Utf8(static_cast<uint8_t>(c));
@@ -659,8 +668,7 @@ bool GlyphIndices(vswpgconv::Face face, std::string_view latin1, std::vector<uns
 std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index) {
     std::vector<Segment> out;
     const std::lock_guard<std::mutex> lock(ScaledFontLock());
-    const ScaledFontPtr scaled = LayoutFace(face);
-    cairo_scaled_font_t *font = scaled.get();
+    cairo_scaled_font_t *font = KeptLayoutFace(face);
     SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
     ContextPtr cr(cairo_create(scratch.get()));
     cairo_set_scaled_font(cr.get(), font);
@@ -675,6 +683,10 @@ std::vector<Segment> GlyphOutline(vswpgconv::Face face, unsigned long index) {
 bool CairoAvailable() { return true; }
 
 void ReleaseCairoCaches() {
+    {
+        const std::lock_guard<std::mutex> lock(ScaledFontLock());
+        for (ScaledFontPtr &font : gLayoutFaces) font.reset();
+    }
     cairo_debug_reset_static_data();
 #if VSWPG_HAVE_FONTCONFIG
     FcFini();
