@@ -10,6 +10,8 @@
 #include "convert/level2/picture_level.h"
 #include "convert/model/interpreter.h"
 #include "convert/model/picture.h"
+#include "convert/sink/picture_bounds.h"
+#include "convert/svg/svg_element_bound.h"
 #include "convert/svg/svg_writer.h"
 #if VSWPG_HAVE_PNG_ENCODER
 #include "convert/sink/bitmap_picture_sink.h"
@@ -75,7 +77,10 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
                                                  " bytes" + RaiseHint(LimitId::OutputBytes));
-        SinkStreamBuf buf(out);
+        // An SVG's bytes go through the count of its elements.
+        std::optional<SvgElementBound> elements;
+        OutputSink &sink = options.format == Format::Svg ? elements.emplace(out, options.maxSvgElements) : out;
+        SinkStreamBuf buf(sink);
         std::ostream stream(&buf);
         RenderOptions render;
         render.scale = options.scale;
@@ -92,9 +97,9 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         switch (options.format) {
         case Format::Svg:
 #if VSWPG_HAVE_PNG_ENCODER
-            writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(out, png),
+            writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(sink, png),
                                                          NewSvgSink(render, stream, CompressedPng(png)),
-                                                         options.scale, options.page, out);
+                                                         options.scale, options.page, sink);
 #else
             // A build without the PNG encoder (the browser's) embeds bitmaps as stored PNG.
             writer = NewSvgSink(render, stream);
@@ -115,6 +120,16 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         default: break;
 #endif
         }
+        // The bounds every format keeps, before the writer: the level-2 reader and the interpreter
+        // hand it the same pages and bitmaps.
+        PictureBounds bounds;
+        bounds.scale = options.scale;
+        bounds.page = options.page;
+        bounds.everyPage = options.format == Format::Pdf && options.page == 0;
+        bounds.resampled = options.format != Format::Pdf;
+        bounds.maxPages = options.maxPages;
+        bounds.maxBitmapPixels = options.maxBitmapPixels;
+        BoundedPictureSink bounded(*writer, bounds);
         // Level-2 pictures have a reader of their own; the filter reads the rest.
         InterpretResult read;
         bool truncated = false;
@@ -122,23 +137,23 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         if (level == 2) {
             Level2Options level2;
             level2.progress = options.progress;
-            const Level2Result got = ReadLevel2(source, *writer, level2);
+            const Level2Result got = ReadLevel2(source, bounded, level2);
             read.status = got.status;
             read.error = got.error;
             read.pages = got.pages;
             truncated = got.truncated;
             warning = got.warning;
         } else {
-            read = Interpret(rtns, source, type, *writer, 0, options.progress);
+            read = Interpret(rtns, source, type, bounded, 0, options.progress);
             truncated = read.read.truncated;
             if (truncated) warning = vswpghost::TruncationWarning(read.read);
         }
         stream.flush();
         // What the output sink says of itself comes first: a writer that stopped because its sink
-        // failed reports the sink's failure.
-        if (!out.ok()) return Fail(out.status(), out.error());
+        // failed reports the sink's failure, a write that failed as such and a bound as a bound.
+        if (!sink.ok()) return Fail(sink.status(), sink.error());
         if (read.status != Status::Ok) return Fail(read.status, read.error);
-        if (!out.Flush()) return Fail(out.status(), out.error());
+        if (!sink.Flush()) return Fail(sink.status(), sink.error());
         ConvertResult result;
         result.outputBytes = out.written();
         result.pages = read.pages;

@@ -35,6 +35,9 @@ struct ConvertOptions {
     // The bounds the user can raise (convert/model/limits.h).
     uint64_t maxOutputBytes = kMaxOutputBytes;
     uint64_t maxPixels = kMaxPixels;
+    uint64_t maxPages = kMaxPages;
+    uint64_t maxBitmapPixels = kMaxBitmapBoxPixels;
+    uint64_t maxSvgElements = kMaxSvgElements;
     // A picture whose data ends before the picture does is refused instead of written in part.
     bool strict = false;
     // Threads a PNG may draw and compress in; 0: as many as the machine has. A batch of as many

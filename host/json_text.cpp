@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace vswpghost {
 
@@ -26,6 +27,35 @@ size_t Utf8Length(std::string_view s, size_t i) {
     }
     if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
     return length;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string &out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        // \u escapes reach U+FFFF; what lies above comes as UTF-8 itself, or as a surrogate pair,
+        // which JsonString never writes.
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Whether json holds text at at; at is then left after it.
+bool Expect(std::string_view json, size_t &at, std::string_view text) {
+    if (json.compare(at, text.size(), text) != 0) return false;
+    at += text.size();
+    return true;
 }
 
 }  // namespace
@@ -94,6 +124,66 @@ std::string JsonName(std::string_view key, std::string_view hexKey, std::string_
         out += kDigits[static_cast<uint8_t>(c) & 15];
     }
     return out + '"';
+}
+
+bool ReadJsonString(std::string_view json, size_t &at, std::string &text) {
+    if (at >= json.size() || json[at] != '"') return false;
+    text.clear();
+    for (size_t i = at + 1; i < json.size();) {
+        const char c = json[i++];
+        if (c == '"') {
+            at = i;
+            return true;
+        }
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (i >= json.size()) return false;
+        const char e = json[i++];
+        switch (e) {
+        case '"': case '\\': case '/': text += e; break;
+        case 'b': text += '\b'; break;
+        case 'f': text += '\f'; break;
+        case 'n': text += '\n'; break;
+        case 'r': text += '\r'; break;
+        case 't': text += '\t'; break;
+        case 'u': {
+            if (i + 4 > json.size()) return false;
+            uint32_t code = 0;
+            for (size_t k = 0; k < 4; ++k) {
+                const int v = HexValue(json[i + k]);
+                if (v < 0) return false;
+                code = code << 4 | static_cast<uint32_t>(v);
+            }
+            i += 4;
+            if (code >= 0xD800 && code <= 0xDFFF) return false;
+            AppendUtf8(text, code);
+            break;
+        }
+        default: return false;
+        }
+    }
+    return false;
+}
+
+bool ReadJsonName(std::string_view json, size_t &at, std::string_view key, std::string_view hexKey,
+                  std::string &name) {
+    size_t i = at;
+    if (!Expect(json, i, JsonString(key)) || !Expect(json, i, ":") || !ReadJsonString(json, i, name)) return false;
+    at = i;
+    std::string hex;
+    if (!Expect(json, i, "," + JsonString(hexKey) + ":") || !ReadJsonString(json, i, hex)) return true;
+    if (hex.size() % 2 != 0) return false;
+    std::string bytes;
+    for (size_t k = 0; k < hex.size(); k += 2) {
+        const int high = HexValue(hex[k]), low = HexValue(hex[k + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    name = std::move(bytes);
+    at = i;
+    return true;
 }
 
 }  // namespace vswpghost

@@ -1,13 +1,36 @@
-// The parts of the batch that the command line cannot show well: the progress line's layout at its
-// edges, and the words for K/N.
+// The parts of the batch that the command line cannot show well: a report line read back, the
+// progress line's layout at its edges, and the words for K/N.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "convert/batch/progress_bar.h"
+#include "convert/batch/report_file.h"
 #include "convert/batch/shard.h"
 
 namespace {
+
+// A line of the report reads back as the record it was written from: names byte for byte (through
+// their hex), the reason as its text, where a byte that is not UTF-8 is U+FFFD.
+TEST(BatchReport, ALineReadsBackAsItsRecord) {
+    vswpgbatch::FileRecord record;
+    record.input = "in/q\"\n\xff.wpg";
+    record.output = "out/q\"\n\xff.svg";
+    record.status = vswpgbatch::Status::Partial;
+    record.reason = "the file ends before the picture does: \\ and \xfe";
+    record.seconds = 1.5;
+    const std::string line = vswpgbatch::ReportLine(record);
+    vswpgbatch::FileRecord back;
+    ASSERT_TRUE(vswpgbatch::ReadReportLine(line, back)) << line;
+    EXPECT_EQ(back.input, record.input);
+    EXPECT_EQ(back.output, record.output);
+    EXPECT_EQ(back.status, record.status);
+    EXPECT_EQ(back.reason, "the file ends before the picture does: \\ and \xef\xbf\xbd");
+    for (const std::string &bad : std::vector<std::string>{
+             "", "{}", line.substr(0, 30), "{\"input\":\"a\",\"output\":\"b\",\"status\":\"odd\",\"reason\":\"\"}"})
+        EXPECT_FALSE(vswpgbatch::ReadReportLine(bad, back)) << bad;
+}
 
 TEST(BatchProgress, TheLineFitsItsTerminalAndItsCounts) {
     const auto bar = [](const std::string &line) { return line.substr(1, line.find(']') - 1); };

@@ -1,12 +1,14 @@
 // wpgconv convert -o DIR, the batch form, run as a user runs it: which files are found and where
-// their pictures go, a hostile file among good ones failing alone, --update, shards that share an
-// archive, the report's fields, and the exit statuses.
+// their pictures go, what the walk passes over, a hostile file among good ones failing alone,
+// nothing written outside DIR, --update, shards that share an archive, the report's fields and
+// where it may go, what a kill leaves, and the exit statuses.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,16 @@ Bytes BeyondABound() {
     return b.end().endOfData().bytes();
 }
 Bytes Truncated() { return WpgBuilder().start(100, 100).bitmap(300, 300, 8, {}).endOfData().bytes(); }
+// A picture that keeps its worker busy for seconds at --scale 2: bitmaps of 2 x 2 pixels, each
+// placed over the whole frame and so resampled to 5,120 x 5,120 pixels of SVG.
+Bytes Slow(int bitmaps = 8) {
+    WpgBuilder b;
+    b.start(32000, 32000).line(0, 0, 10, 10);
+    for (int i = 0; i < bitmaps; ++i)
+        b.record(20, wpgtest::Body().u16(0).i16(0).i16(0).i16(32000).i16(32000).u16(2).u16(2).u16(8).u16(75).u16(75).raw(
+                         wpgtest::RleEncodeLiteral({{10, 200}, {90, static_cast<uint8_t>(i)}})));
+    return b.end().endOfData().bytes();
+}
 
 // The reason `wpgconv convert FILE OUT` gives for a file it refuses: a batch says the same.
 std::string SingleReason(const std::string &path, const std::string &scratchOut) {
@@ -87,14 +99,25 @@ std::string SingleReason(const std::string &path, const std::string &scratchOut)
 
 std::string Text(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// The path a line of the report names under key: a name that is not UTF-8 is written as text, with
+// U+FFFD for what is not, and as its bytes in hex beside it (host/json_text.h), which this reads back.
+std::string PathOf(const json &line, const std::string &key) {
+    if (!line.contains(key + "_hex")) return line.at(key);
+    const std::string hex = line.at(key + "_hex");
+    std::string path;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) path += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return path;
+}
+
 // The report, by input path.
 std::map<std::string, json> ReadReport(const std::string &path) {
     std::map<std::string, json> byInput;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         const json object = json::parse(line);  // throws, failing the test, on a line that is not JSON
-        EXPECT_EQ(byInput.count(object.at("input")), 0u) << "one line per input: " << line;
-        byInput[object.at("input")] = object;
+        const std::string input = PathOf(object, "input");
+        EXPECT_EQ(byInput.count(input), 0u) << "one line per input: " << line;
+        byInput[input] = object;
     }
     return byInput;
 }
@@ -199,10 +222,56 @@ TEST_F(Batch, NeverWritesOverAnInputOrAnotherOutput) {
     EXPECT_EQ(Slurp(a), Text(Vector()));
 }
 
+// Nothing is written outside DIR: a symbolic link standing in DIR, to a file or to a folder, is
+// not followed (whoever may make links in a shared DIR must not choose what a batch replaces); its
+// input fails with the reason and the link stays as it is.
+TEST_F(Batch, WritesOnlyInsideDir) {
+    const std::string a = Write("in/a.wpg", Vector());
+    const std::string b = Write("in/sub/b.wpg", Vector());
+    const std::string c = Write("in/c.wpg", Vector());
+    Write("outside/notes.txt", NotAPicture());
+    fs::create_directories(Path("outside/folder"));
+    fs::create_directories(Path("out"));
+    fs::create_symlink("../outside/notes.txt", Path("out/a.svg"));
+    fs::create_directory_symlink("../outside/folder", Path("out/sub"));
+    const auto later = fs::last_write_time(a) + std::chrono::hours(1);
+    fs::last_write_time(Path("outside/notes.txt"), later);  // newer than its input: --update must not skip it
+
+    for (const char *update : {"--strict", "--update"}) {
+        SCOPED_TRACE(update);
+        const ProgramResult r = Wpgconv({"-o", Path("out"), "-r", Path("in"), update, "--report", Path("r.jsonl")});
+        EXPECT_EQ(r.status, 1) << r.err;
+        const auto report = ReadReport(Path("r.jsonl"));
+        EXPECT_EQ(report.at(c)["status"], std::string(update) == "--update" ? "skipped" : "ok");
+        for (const std::string &input : {a, b}) {
+            EXPECT_EQ(report.at(input)["status"], "failed") << input;
+            EXPECT_NE(report.at(input)["reason"].get<std::string>().find("is a symbolic link"), std::string::npos)
+                << report.at(input);
+        }
+        EXPECT_EQ(Slurp(Path("outside/notes.txt")), Text(NotAPicture()));
+        EXPECT_TRUE(fs::is_empty(Path("outside/folder")));
+        EXPECT_TRUE(fs::is_symlink(Path("out/a.svg")));
+        EXPECT_TRUE(fs::is_symlink(Path("out/sub")));
+    }
+    // DIR itself is the user's to name through a link.
+    fs::create_directory_symlink(Path("elsewhere"), Path("linked"));
+    fs::create_directories(Path("elsewhere"));
+    EXPECT_EQ(Wpgconv({"-o", Path("linked"), c}).status, 0);
+    EXPECT_TRUE(fs::exists(Path("elsewhere/c.svg")));
+}
+
 // Runs wpgconv without waiting, its output into files of the test folder.
+// How it is started: in a process group of its own (which a test may kill whole, as a scheduler
+// does), with SIGHUP ignored (as nohup starts it).
+struct Start {
+    bool ownGroup = false;
+    bool hangupIgnored = false;
+};
+
 class Running {
 public:
-    Running(const std::vector<std::string> &args, const std::string &outFile, const std::string &errFile) {
+    Running(const std::vector<std::string> &args, const std::string &outFile, const std::string &errFile,
+            Start start = {}) {
         std::vector<std::string> argv = {VSWPG_WPGCONV, "convert"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char *> pointers;
@@ -212,7 +281,19 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) != 0) pid_ = -1;
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (start.ownGroup) {
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+            posix_spawnattr_setpgroup(&attributes, 0);
+        }
+        // An ignored signal stays ignored across exec; the test's own handling comes back after.
+        struct sigaction ignore {}, earlier {};
+        ignore.sa_handler = SIG_IGN;
+        if (start.hangupIgnored) sigaction(SIGHUP, &ignore, &earlier);
+        if (posix_spawn(&pid_, argv[0].c_str(), &actions, &attributes, pointers.data(), environ) != 0) pid_ = -1;
+        if (start.hangupIgnored) sigaction(SIGHUP, &earlier, nullptr);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     pid_t pid() const { return pid_; }
@@ -231,12 +312,20 @@ private:
     pid_t pid_ = -1;
 };
 
-// The worker of batch that waits on the FIFO at path (no one writes to it): a child of batch that
-// sleeps in the kernel's wait for the FIFO's other end, or holds it open. -1 when there is none.
-pid_t WorkerOn(pid_t batch, const std::string &path) {
+// The temporary files of outputs in folder.
+std::vector<std::string> Temporaries(const std::string &folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().find(".wpgconv-") != std::string::npos) found.push_back(entry.path());
+    return found;
+}
+
+// The worker of batch that is writing the output folder/name: a child of batch holding its
+// temporary file open. -1 when there is none.
+pid_t WorkerWriting(pid_t batch, const std::string &folder, const std::string &name) {
     for (const auto &process : fs::directory_iterator("/proc")) {
-        const std::string name = process.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (process.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
         const std::string stat = Slurp(process.path() / "stat");
         const size_t paren = stat.rfind(')');
         int parent = 0;
@@ -244,39 +333,92 @@ pid_t WorkerOn(pid_t batch, const std::string &path) {
         if (paren == std::string::npos || std::sscanf(stat.c_str() + paren + 1, " %c %d", &state, &parent) != 2 ||
             parent != batch)
             continue;
-        if (Slurp(process.path() / "wchan") == "wait_for_partner") return std::stoi(name);
         std::error_code error;
-        for (const auto &fd : fs::directory_iterator(process.path() / "fd", error))
-            if (fs::read_symlink(fd.path(), error) == path) return std::stoi(name);
+        for (const auto &fd : fs::directory_iterator(process.path() / "fd", error)) {
+            const fs::path target = fs::read_symlink(fd.path(), error);
+            if (target.parent_path() == fs::path(folder) && target.filename().string().rfind("." + name + ".wpgconv-", 0) == 0)
+                return std::stoi(process.path().filename());
+        }
     }
     return -1;
 }
 
-pid_t AwaitWorkerOn(pid_t batch, const std::string &path) {
+pid_t AwaitWorkerWriting(pid_t batch, const std::string &folder, const std::string &name) {
     pid_t worker = -1;
-    for (int i = 0; i < 1000 && worker < 0; ++i) {
-        worker = WorkerOn(batch, path);
+    for (int i = 0; i < 3000 && worker < 0; ++i) {
+        worker = WorkerWriting(batch, folder, name);
         if (worker < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return worker;
 }
 
+// The walk says what it passes over, each entry on a line of its own, and a folder it read is
+// never reported as unreadable; a FIFO named on the command line fails at once, without waiting for
+// a writer; two names that are not UTF-8 stay two names in the report.
+TEST_F(Batch, TheWalkSaysWhatItPassesOver) {
+    const std::string good = Write("in/good.wpg", Vector());
+    const std::string fe = Write("in/bad\xfe.wpg", Vector()), ff = Write("in/bad\xff.wpg", Bitmap());
+    fs::create_symlink("nowhere.wpg", Path("in/dangling.wpg"));
+    fs::create_symlink("loop.wpg", Path("in/loop.wpg"));
+    ASSERT_EQ(mkfifo(Path("in/fifo.wpg").c_str(), 0600), 0);
+    fs::create_directories(Path("elsewhere"));
+    fs::create_directory_symlink(Path("elsewhere"), Path("in/folder"));
+
+    ProgramResult r = Wpgconv({"-o", Path("out"), "-r", Path("in"), "--report", Path("r.jsonl")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("cannot read the folder"), std::string::npos) << r.err;
+    auto report = ReadReport(Path("r.jsonl"));
+    EXPECT_EQ(report.size(), 7u);
+    for (const std::string &path : {good, fe, ff}) EXPECT_EQ(report.at(path)["status"], "ok") << path;
+    const std::map<std::string, std::string> passed = {
+        {Path("in/dangling.wpg"), "a symbolic link to nothing"},
+        {Path("in/loop.wpg"), "a loop of symbolic links"},
+        {Path("in/fifo.wpg"), "a FIFO, not a regular file"},
+        {Path("in/folder"), "a symbolic link to a folder"},
+    };
+    for (const auto &[path, words] : passed) {
+        ASSERT_EQ(report.count(path), 1u) << path;
+        EXPECT_EQ(report.at(path)["status"], "skipped");
+        EXPECT_EQ(report.at(path)["output"], "");
+        EXPECT_NE(report.at(path)["reason"].get<std::string>().find(words), std::string::npos) << report.at(path);
+    }
+    EXPECT_TRUE(fs::exists(Path("out/bad\xfe.svg")));
+    EXPECT_TRUE(fs::exists(Path("out/bad\xff.svg")));
+
+    // Named on the command line, a FIFO is no picture to wait on.
+    const std::string fifo = Path("in/fifo.wpg");
+    Running named({"-o", Path("out2"), fifo, good, "--report", Path("r2.jsonl")}, Path("stdout"), Path("stderr"));
+    int status = -1;
+    for (int i = 0; i < 6000 && status < 0; ++i) {
+        int wstatus = 0;
+        if (waitpid(named.pid(), &wstatus, WNOHANG) == named.pid()) status = WEXITSTATUS(wstatus);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(status, 1) << "the batch waits on the FIFO";
+    report = ReadReport(Path("r2.jsonl"));
+    EXPECT_EQ(report.at(good)["status"], "ok");
+    EXPECT_EQ(report.at(fifo)["status"], "failed");
+    EXPECT_NE(report.at(fifo)["reason"].get<std::string>().find("is a FIFO, not a regular file"), std::string::npos)
+        << report.at(fifo);
+}
+
 // A worker that crashes, a file that is not a picture and one beyond a bound, among good pictures
 // and a truncated one: each fails with its reason, the others are converted, the batch ends with
-// 1. The crash is a real SIGSEGV sent to the worker while it waits on a FIFO named like a picture.
+// 1. The crash is a real SIGSEGV sent to a worker while it writes its picture: the batch removes
+// the temporary file the worker leaves.
 TEST_F(Batch, AHostileFileFailsAloneAndTheBatchGoesOn) {
     const std::vector<std::string> good = Archive("in", 6);
     const std::string junk = Write("in/junk.wpg", NotAPicture());
     const std::string huge = Write("in/huge.wpg", BeyondABound());
     const std::string truncated = Write("in/truncated.wpg", Truncated());
-    const std::string fifo = Path("crash.wpg");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string crash = Write("crash.wpg", Slow());
 
-    Running batch({"-o", Path("out"), "-j", "3", Path("in"), fifo, "--report", Path("r.jsonl"), "--max-output", "20000"},
+    Running batch({"-o", Path("out"), "-j", "3", Path("in"), crash, "--report", Path("r.jsonl"), "--max-output", "20000",
+                   "--scale", "2"},
                   Path("stdout"), Path("stderr"));
     ASSERT_GT(batch.pid(), 0);
-    const pid_t worker = AwaitWorkerOn(batch.pid(), fifo);
-    ASSERT_GT(worker, 0) << "no worker waits on the FIFO";
+    const pid_t worker = AwaitWorkerWriting(batch.pid(), Path("out"), "crash.svg");
+    ASSERT_GT(worker, 0) << "no worker writes a picture";
     kill(worker, SIGSEGV);
     EXPECT_EQ(batch.Wait(), 1) << Slurp(Path("stderr"));
 
@@ -296,28 +438,29 @@ TEST_F(Batch, AHostileFileFailsAloneAndTheBatchGoesOn) {
     const std::string crashed = "crashed (Segmentation fault)";
 #endif
     const std::map<std::string, std::string> reasons = {
-        {fifo, crashed}, {junk, SingleReason(junk, Path("single.svg"))}, {huge, "--max-output"}};
+        {crash, crashed}, {junk, SingleReason(junk, Path("single.svg"))}, {huge, "--max-output"}};
     for (const auto &[path, words] : reasons) {
         EXPECT_EQ(report.at(path)["status"], "failed") << path;
         EXPECT_NE(report.at(path)["reason"].get<std::string>().find(words), std::string::npos) << report.at(path);
         EXPECT_FALSE(fs::exists(report.at(path)["output"].get<std::string>())) << path;
     }
+    EXPECT_EQ(Temporaries(Path("out")), std::vector<std::string>()) << "the crashed worker's temporary file is gone";
     const std::string err = Slurp(Path("stderr"));
     EXPECT_NE(err.find("6 converted, 1 partial, 3 failed, 0 skipped in "), std::string::npos) << err;
-    EXPECT_NE(err.find("wpgconv: " + fifo + ": " + crashed), std::string::npos) << err;
+    EXPECT_NE(err.find("wpgconv: " + crash + ": " + crashed), std::string::npos) << err;
 }
 
 // A file that takes longer than --timeout fails with the limit as its reason; the batch goes on.
 TEST_F(Batch, ATimedOutFileFailsAlone) {
     const std::vector<std::string> good = Archive("in", 2);
-    const std::string fifo = Path("in/slow.wpg");  // nothing ever writes to it
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const ProgramResult r = Wpgconv({"-o", Path("out"), good[0], fifo, good[1], "--timeout", "0.5", "--report", Path("r.jsonl")});
+    const std::string slow = Write("in/slow.wpg", Slow());
+    const ProgramResult r = Wpgconv(
+        {"-o", Path("out"), good[0], slow, good[1], "--timeout", "0.5", "--scale", "2", "--report", Path("r.jsonl")});
     EXPECT_EQ(r.status, 1) << r.err;
     const auto report = ReadReport(Path("r.jsonl"));
-    EXPECT_EQ(report.at(fifo)["status"], "failed");
-    EXPECT_EQ(report.at(fifo)["reason"], "timed out after 0.5 s");
-    EXPECT_GE(report.at(fifo)["seconds"].get<double>(), 0.5);
+    EXPECT_EQ(report.at(slow)["status"], "failed");
+    EXPECT_EQ(report.at(slow)["reason"], "timed out after 0.5 s");
+    EXPECT_GE(report.at(slow)["seconds"].get<double>(), 0.5);
     EXPECT_EQ(report.at(good[0])["status"], "ok");
     EXPECT_EQ(report.at(good[1])["status"], "ok");
     // The stopped worker left nothing behind, not even a temporary file.
@@ -350,20 +493,62 @@ TEST_F(Batch, TheReportHoldsEveryFieldOfEveryInput) {
     EXPECT_EQ(report.at(junk)["output_bytes"], 0);
     EXPECT_EQ(report.at(junk)["input_bytes"], NotAPicture().size());
     EXPECT_NE(report.at(missing)["reason"].get<std::string>().find("No such file or directory"), std::string::npos);
-    // The odd name is the one input whose path did not survive as it was: the byte FF became U+FFFD,
-    // and the name's bytes come in hex besides.
-    bool found = false;
-    for (const auto &[input, line] : report)
-        if (input.find("q\"b\\n\nl\xef\xbf\xbd\xc3\xa9.wpg") != std::string::npos)
-            found = line["status"] == "ok" && line.contains("input_hex") &&
-                    line["input_hex"].get<std::string>().ends_with("2f696e2f7122625c6e0a6cffc3a92e777067");
-    EXPECT_TRUE(found);
+    // The odd name is the one input whose path is not Unicode: the byte FF is U+FFFD in its text,
+    // and the name's bytes come in hex beside it.
+    EXPECT_EQ(report.at(odd)["status"], "ok");
+    EXPECT_NE(report.at(odd)["input"].get<std::string>().find("l\xef\xbf\xbd\xc3\xa9.wpg"), std::string::npos);
+    EXPECT_TRUE(report.at(odd)["input_hex"].get<std::string>().ends_with("2f696e2f7122625c6e0a6cffc3a92e777067"));
     EXPECT_TRUE(fs::exists(odd.substr(0, odd.size() - 4).replace(odd.rfind("/in/"), 4, "/out/") + ".svg"));
-    // The lines follow the sorted order of the inputs.
-    std::ifstream in(Path("r.jsonl"));
-    std::vector<std::string> order;
-    for (std::string line; std::getline(in, line);) order.push_back(json::parse(line)["input"]);
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+// The report goes where it is named, through the one way every output goes: standard output
+// ("-", or /dev/stdout onto a file the shell opened), a device, a FIFO and a symbolic link are
+// written through and stay what they were; what would be replaced and is a picture is refused.
+TEST_F(Batch, TheReportGoesWhereItIsNamedAndIsNeverRenamedOverIt) {
+    const std::string a = Write("in/a.wpg", Vector());
+    const std::string line = "{\"input\":\"" + a + "\"";
+    const auto converted = [&](const std::string &report, const wpgtest::RunOptions &options = {}) {
+        std::vector<std::string> argv = {VSWPG_WPGCONV, "convert", "-o", Path("out"), a, "--quiet", "--report", report};
+        const ProgramResult r = wpgtest::RunProgram(argv, options);
+        EXPECT_EQ(r.status, 0) << report << ": " << r.err;
+        return r.out;
+    };
+    EXPECT_EQ(converted("-").rfind(line, 0), 0u);
+    // Onto a regular file, as `> FILE` gives it: written into, /dev/stdout left as it is.
+    const fs::path stdoutLink = fs::read_symlink("/dev/stdout");
+    Write("shell.txt", {});
+    converted("/dev/stdout", {"", Path("shell.txt"), 0});
+    EXPECT_EQ(Slurp(Path("shell.txt")).rfind(line, 0), 0u);
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_EQ(fs::read_symlink("/dev/stdout"), stdoutLink);
+
+    if (mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        converted(Path("null"));
+        EXPECT_TRUE(fs::is_character_file(Path("null")));
+    }
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = Slurp(Path("fifo")); });
+    converted(Path("fifo"));
+    reader.join();
+    EXPECT_EQ(received.rfind(line, 0), 0u);
+    EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+
+    fs::create_symlink("target.jsonl", Path("link.jsonl"));
+    converted(Path("link.jsonl"));
+    EXPECT_TRUE(fs::is_symlink(Path("link.jsonl")));
+    EXPECT_EQ(Slurp(Path("target.jsonl")).rfind(line, 0), 0u);
+    for (const std::string &file : FilesBelow(dir_)) EXPECT_EQ(file.find(".wpgconv-"), std::string::npos) << file;
+
+    // A picture, by its name or its first bytes, is no report.
+    const std::string picture = Write("keep.dat", Vector());
+    for (const std::string &report : {picture, Path("new.wpg")}) {
+        const ProgramResult r = Wpgconv({"-o", Path("out"), a, "--report", report});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("is a WPG picture"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Slurp(picture), Text(Vector()));
+    EXPECT_FALSE(fs::exists(Path("new.wpg")));
 }
 
 TEST_F(Batch, UpdateSkipsWhatIsUpToDate) {
@@ -490,19 +675,64 @@ TEST_F(Batch, ExitStatusesAndTheSummary) {
 // the signal it got.
 TEST_F(Batch, AStoppedBatchWritesItsReport) {
     const std::vector<std::string> good = Archive("in", 2);
-    const std::string fifo = Path("wait.wpg");  // sorted after in/: the good ones are done first
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Running batch({"-o", Path("out"), "-j", "1", Path("in"), fifo, "--report", Path("r.jsonl")}, Path("stdout"),
-                  Path("stderr"));
-    ASSERT_GT(AwaitWorkerOn(batch.pid(), fifo), 0);
+    const std::string slow = Write("wait.wpg", Slow());  // sorted after in/: the good ones are done first
+    Running batch({"-o", Path("out"), "-j", "1", Path("in"), slow, "--scale", "2", "--report", Path("r.jsonl")},
+                  Path("stdout"), Path("stderr"));
+    ASSERT_GT(AwaitWorkerWriting(batch.pid(), Path("out"), "wait.svg"), 0);
     kill(batch.pid(), SIGTERM);
     EXPECT_EQ(batch.Wait(), 128 + SIGTERM);
     const auto report = ReadReport(Path("r.jsonl"));
     EXPECT_EQ(report.size(), 3u);
-    EXPECT_EQ(report.at(fifo)["reason"], "interrupted");
+    EXPECT_EQ(report.at(slow)["reason"], "interrupted");
     for (const std::string &path : good) EXPECT_EQ(report.at(path)["status"], "ok");
     EXPECT_EQ(FilesBelow(Path("out")), (std::set<std::string>{"p0.svg", "p1.svg"}));
     for (const std::string &file : FilesBelow(dir_)) EXPECT_EQ(file.find(".wpgconv-"), std::string::npos) << file;
+}
+
+// kill -9 of the whole batch: the report holds a line for every file finished, whole; the killed
+// worker's temporary file is left, and the next run into DIR removes it; that run, with --update,
+// keeps the partial picture partial.
+TEST_F(Batch, AKilledBatchLeavesItsReportAndTheNextRunCleansUp) {
+    const std::vector<std::string> good = Archive("in", 2);
+    const std::string truncated = Write("in/t.wpg", Truncated());
+    const std::string slow = Write("slow.wpg", Slow());
+    Running batch({"-o", Path("out"), "-j", "2", Path("in"), slow, "--scale", "2", "--report", Path("r.jsonl")},
+                  Path("stdout"), Path("stderr"), {true, false});
+    ASSERT_GT(AwaitWorkerWriting(batch.pid(), Path("out"), "slow.svg"), 0);
+    for (int i = 0; i < 3000 && ReadReport(Path("r.jsonl")).size() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(-batch.pid(), SIGKILL);
+    EXPECT_EQ(batch.Wait(), 128 + SIGKILL);
+    auto report = ReadReport(Path("r.jsonl"));
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_EQ(report.at(truncated)["status"], "partial");
+    for (const std::string &path : good) EXPECT_EQ(report.at(path)["status"], "ok");
+    ASSERT_EQ(Temporaries(Path("out")).size(), 1u) << "SIGKILL leaves the worker's temporary file";
+
+    const ProgramResult r = Wpgconv({"-o", Path("out"), Path("in"), slow, "--scale", "2", "--update", "--timeout", "0.5",
+                                     "--report", Path("r.jsonl")});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(Temporaries(Path("out")), std::vector<std::string>());
+    report = ReadReport(Path("r.jsonl"));
+    ASSERT_EQ(report.size(), 4u);
+    EXPECT_EQ(report.at(truncated)["status"], "partial") << "an up-to-date partial picture stays partial";
+    EXPECT_NE(report.at(truncated)["reason"].get<std::string>().find("ends before"), std::string::npos);
+    for (const std::string &path : good) EXPECT_EQ(report.at(path)["status"], "skipped");
+    EXPECT_EQ(report.at(slow)["reason"], "timed out after 0.5 s");
+    EXPECT_NE(r.err.find("0 converted, 1 partial, 1 failed, 2 skipped"), std::string::npos) << r.err;
+}
+
+// Under nohup (SIGHUP ignored when wpgconv starts) a hangup of the terminal ends neither the batch
+// nor its workers.
+TEST_F(Batch, AHangupIsIgnoredUnderNohup) {
+    const std::string slow = Write("slow.wpg", Slow(2));
+    Running batch({"-o", Path("out"), slow, "--scale", "2", "--report", Path("r.jsonl")}, Path("stdout"), Path("stderr"),
+                  {true, true});
+    ASSERT_GT(AwaitWorkerWriting(batch.pid(), Path("out"), "slow.svg"), 0);
+    kill(-batch.pid(), SIGHUP);
+    EXPECT_EQ(batch.Wait(), 0) << Slurp(Path("stderr"));
+    EXPECT_EQ(ReadReport(Path("r.jsonl")).at(slow)["status"], "ok");
+    EXPECT_TRUE(fs::exists(Path("out/slow.svg")));
 }
 
 }  // namespace

@@ -47,6 +47,45 @@ TEST(JsonText, ANameThatIsNotUtf8GoesInHexBesideItsText) {
     EXPECT_EQ(json::parse("{" + JsonName("n", "h", std::string("\xff\n\0", 3)) + "}")["h"], "ff0a00");
 }
 
+// What JsonString and JsonName write reads back: a string as its text (U+FFFD where a byte was not
+// UTF-8), a name as its very bytes, through its hex; with what JSON allows beside our own escapes,
+// and refusals of what is no string of ours.
+TEST(JsonText, WhatIsWrittenReadsBack) {
+    for (const std::string &text : {std::string("plain"), std::string("q\"b\\s\n\r\t\x01\x7f"),
+                                    std::string("nul\0x", 5), std::string("\xc3\xa9\xf0\x9f\x98\x80")}) {
+        const std::string json = JsonString(text);
+        size_t at = 0;
+        std::string back;
+        EXPECT_TRUE(vswpghost::ReadJsonString(json, at, back)) << json;
+        EXPECT_EQ(back, text);
+        EXPECT_EQ(at, json.size());
+    }
+    size_t at = 0;
+    std::string text;
+    EXPECT_TRUE(vswpghost::ReadJsonString("\"\\/\\b\\f\\u00e9\\u20ac\"", at, text));
+    EXPECT_EQ(text, "/\b\f\xc3\xa9\xe2\x82\xac");
+    for (const std::string bad : {"\"open", "\"\\x41\"", "\"\\u12\"", "\"\\ud800\"", "plain", ""}) {
+        at = 0;
+        EXPECT_FALSE(vswpghost::ReadJsonString(bad, at, text)) << bad;
+    }
+
+    // Two names alike as text stay two, and each is its bytes again; what follows is left.
+    for (const std::string &name : {std::string("bad\xfe.wpg"), std::string("bad\xff.wpg"),
+                                    std::string("bad\xef\xbf\xbd.wpg"), std::string("a/b.wpg")}) {
+        const std::string json = JsonName("input", "input_hex", name) + ",\"next\":1";
+        at = 0;
+        std::string back;
+        EXPECT_TRUE(vswpghost::ReadJsonName(json, at, "input", "input_hex", back)) << json;
+        EXPECT_EQ(back, name);
+        EXPECT_EQ(json.substr(at), ",\"next\":1");
+    }
+    for (const std::string bad : {"\"output\":\"a\"", "\"input\":\"\xef\xbf\xbd\",\"input_hex\":\"f\"",
+                                  "\"input\":\"\xef\xbf\xbd\",\"input_hex\":\"zz\""}) {
+        at = 0;
+        EXPECT_FALSE(vswpghost::ReadJsonName(bad, at, "input", "input_hex", text)) << bad;
+    }
+}
+
 // The name's bytes from the hex of its member.
 std::string FromHex(const std::string &hex) {
     std::string bytes;

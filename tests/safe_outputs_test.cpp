@@ -1,8 +1,9 @@
 // wpgconv never loses a file and always says why: OUT appears only complete, devices and FIFOs are
-// written in place and never removed, OUT naming the input is refused, an interrupted conversion
-// leaves no partial OUT, a full disk is named in the system's words (also for info and trace),
-// standard input and streams are read, files of 4 GiB or more are refused at once, and out of
-// memory ends in one line, never a signal.
+// written in place and never removed, OUT naming the input or any picture is refused, an
+// interrupted or timed-out conversion leaves no partial OUT, a full disk is named in the system's
+// words (also for info and trace) and a bound in words of the input, standard input and streams are
+// read, files of 4 GiB or more are refused at once, and out of memory ends in one line, never a
+// signal.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -79,6 +80,17 @@ Bytes LargeBitmap(uint16_t side) {
     return b.bytes();
 }
 
+// A picture that takes seconds at --scale 2: bitmaps of 2 x 2 pixels, each placed over the whole
+// frame and so resampled to 5,120 x 5,120 pixels of SVG.
+Bytes Slow() {
+    WpgBuilder b;
+    b.start(32000, 32000).line(0, 0, 10, 10);
+    for (int i = 0; i < 8; ++i)
+        b.record(20, wpgtest::Body().u16(0).i16(0).i16(0).i16(32000).i16(32000).u16(2).u16(2).u16(8).u16(75).u16(75).raw(
+                         wpgtest::RleEncodeLiteral({{10, 200}, {90, static_cast<uint8_t>(i)}})));
+    return b.end().endOfData().bytes();
+}
+
 class SafeOutputs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,7 +134,7 @@ protected:
         std::vector<std::string> found;
         if (DIR *d = opendir(folder.c_str())) {
             while (const dirent *e = readdir(d))
-                if (std::string(e->d_name).rfind(".wpgconv-", 0) == 0) found.push_back(e->d_name);
+                if (std::string(e->d_name).find(".wpgconv-") != std::string::npos) found.push_back(e->d_name);
             closedir(d);
         }
         return found;
@@ -189,6 +201,71 @@ TEST_F(SafeOutputs, OutNamingTheInputIsRefusedBeforeAnythingIsWritten) {
     const ProgramResult r = Wpgconv({"convert", Path("link.svg"), "-", "--format", "svg"}, {"", sample_, 0});
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(Slurp(sample_), original);
+}
+
+// OUT that would destroy a picture is refused before anything is written, with what was probably
+// meant: `wpgconv convert *.wpg` in a folder of two pictures, an OUT that holds a picture whatever
+// its name, and standard input redirected from OUT (also through a link).
+TEST_F(SafeOutputs, AnOutThatWouldDestroyAPictureIsRefused) {
+    const std::string second = Write("second.wpg", LargeBitmap(20));
+    const std::string kept = Slurp(second);
+    const std::string named = Write("picture.dat", kept);
+    for (const std::string &out : {second, named, Path("new.WPG")}) {
+        SCOPED_TRACE(out);
+        const ProgramResult r = Wpgconv({"convert", sample_, out, "--format", "png"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(OneLine(r.err)) << r.err;
+        EXPECT_EQ(r.err.rfind("wpgconv: " + out + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("wpgconv convert -o DIR"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Slurp(second), kept);
+    EXPECT_EQ(Slurp(named), kept);
+    struct stat st;
+    EXPECT_NE(stat(Path("new.WPG").c_str(), &st), 0);
+
+    // A picture of bare records (no signature, no .wpg) read from standard input that comes from OUT.
+    WpgBuilder bare(false);
+    const std::string records = Write("records.dat", bare.start(100, 100).line(0, 0, 100, 100).end().endOfData().bytes());
+    const std::string original = Slurp(records);
+    ASSERT_EQ(symlink("records.dat", Path("link.svg").c_str()), 0);
+    for (const std::string &out : {records, Path("link.svg")}) {
+        SCOPED_TRACE(out);
+        const ProgramResult r = Wpgconv({"convert", "-", out, "--format", "svg"}, {records, "", 0});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(OneLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find("is the input file itself (standard input comes from it)"), std::string::npos) << r.err;
+        EXPECT_EQ(Slurp(records), original);
+    }
+    EXPECT_TRUE(Leftovers(dir_).empty());
+    // Named as FILE into another OUT, the same picture converts.
+    EXPECT_EQ(Wpgconv({"convert", records, Path("records.svg")}).status, 0);
+}
+
+// A bound reached, and the time given by --timeout, are said about FILE with the option that raises
+// them; "cannot write the file" is said only when the output cannot be written.
+TEST_F(SafeOutputs, BoundsAndTheTimeAreSaidAboutTheInput) {
+    const std::string large = Write("large.wpg", LargeBitmap(300));
+    const std::string slow = Write("slow.wpg", Slow());
+    struct Case {
+        std::vector<std::string> args;
+        std::string words;
+    } cases[] = {
+        {{"convert", sample_, Path("out.svg"), "--max-output", "100"}, "raise --max-output"},
+        {{"convert", large, Path("out.png"), "--max-pixels", "1000"}, "raise --max-pixels"},
+        {{"convert", slow, Path("out.svg"), "--scale", "2", "--timeout", "0.2"}, "timed out after 0.2 s (raise --timeout)"},
+    };
+    const std::string before = Write("out.svg", std::string("before\n"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words);
+        const ProgramResult r = Wpgconv(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(OneLine(r.err)) << r.err;
+        EXPECT_EQ(r.err.rfind("wpgconv: " + c.args[1] + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("cannot write"), std::string::npos) << r.err;
+        EXPECT_TRUE(Slurp(before) == "before\n") << "OUT is untouched";
+        EXPECT_TRUE(Leftovers(dir_).empty());
+    }
 }
 
 TEST_F(SafeOutputs, AnExistingOutputIsReplacedOnlyByACompletePicture) {

@@ -1,5 +1,6 @@
 // A batch from start to end: the inputs found and sorted, this shard's share taken, outputs named
-// and checked, up-to-date ones skipped, the rest converted by the worker pool, the report written.
+// and checked, what killed workers of an earlier run left removed, up-to-date ones skipped, the
+// rest converted by the worker pool, the report written as they finish.
 // The conversion itself is given by the caller and runs in the workers only.
 #pragma once
 
@@ -33,13 +34,14 @@ struct BatchResult {
     double seconds = 0;
     // Set when the batch could not start (DIR or the report cannot be made): nothing was converted.
     std::string error;
-    // Set when the report could not be written at the end.
+    // Set when a line of the report could not be written.
     std::string reportError;
     int stopSignal = 0;  // the signal that stopped the batch early, or 0
 };
 
-// Converts input into output; runs in a worker process.
-using ConvertFn = std::function<WorkResult(const std::string &input, const std::string &output)>;
+// Converts input into output, which lies inside the folder outDir; runs in a worker process.
+using ConvertFn =
+    std::function<WorkResult(const std::string &input, const std::string &output, const std::string &outDir)>;
 
 BatchResult RunBatch(const BatchOptions &options, const ConvertFn &convert);
 

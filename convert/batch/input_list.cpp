@@ -42,7 +42,33 @@ Input Failure(const std::string &path, const std::string &relative, const std::s
     return input;
 }
 
-// Lists one folder into inputs; its sub-folders go onto pending when recursive.
+Input PassedOver(const std::string &path, std::string reason) {
+    Input input;
+    input.path = path;
+    input.passedOver = std::move(reason);
+    return input;
+}
+
+// What a file that is not a regular one is, in words.
+const char *KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISDIR(mode)) return "a folder";
+    return "no regular file";
+}
+
+// Why a symbolic link could not be followed.
+std::string BrokenLink(int error) {
+    if (error == ENOENT) return "a symbolic link to nothing (its target does not exist): passed over";
+    if (error == ELOOP) return "a loop of symbolic links: passed over";
+    return std::string("a symbolic link that cannot be followed: passed over (") + std::strerror(error) + ")";
+}
+
+// Lists one folder into inputs; its sub-folders go onto pending when recursive. Every entry that
+// looks like a picture but is not converted (a link to nothing, a loop of links, a FIFO), and with
+// -r every link to a folder, gets a line of its own with the reason.
 void ListFolder(const std::string &folder, const std::string &relative, bool recursive, std::vector<Input> &inputs,
                 std::vector<std::pair<std::string, std::string>> &pending) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -53,8 +79,14 @@ void ListFolder(const std::string &folder, const std::string &relative, bool rec
         inputs.push_back(Failure(folder, "", "cannot read the folder", error));
         return;
     }
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
+    for (;;) {
+        // readdir says an error only through errno, which the calls between would leave set.
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) inputs.push_back(Failure(folder, "", "cannot read the folder", errno));
+            break;
+        }
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat st;
@@ -65,9 +97,24 @@ void ListFolder(const std::string &folder, const std::string &relative, bool rec
             if (recursive) pending.emplace_back(path, below);
             continue;
         }
-        if (!HasWpgExtension(name)) continue;
-        if (S_ISLNK(st.st_mode) && ::fstatat(fd, name.c_str(), &st, 0) != 0) continue;  // a dangling link
-        if (!S_ISREG(st.st_mode)) continue;  // a FIFO or device in a tree is no picture to wait on
+        const bool picture = HasWpgExtension(name);
+        if (S_ISLNK(st.st_mode)) {
+            if (::fstatat(fd, name.c_str(), &st, 0) != 0) {
+                if (picture) inputs.push_back(PassedOver(path, BrokenLink(errno)));
+                continue;
+            }
+            if (S_ISDIR(st.st_mode)) {
+                if (recursive)
+                    inputs.push_back(PassedOver(path, "a symbolic link to a folder: passed over (links to folders are not followed)"));
+                continue;
+            }
+        }
+        if (!picture) continue;
+        if (!S_ISREG(st.st_mode)) {
+            // A FIFO would hold its worker until someone writes to it; a device is no picture.
+            inputs.push_back(PassedOver(path, std::string(KindOf(st.st_mode)) + ", not a regular file: passed over"));
+            continue;
+        }
         Input input;
         input.path = path;
         input.relative = relative.empty() ? OutputStem(name) : relative + "/" + OutputStem(name);
@@ -75,9 +122,7 @@ void ListFolder(const std::string &folder, const std::string &relative, bool rec
         input.device = st.st_dev;
         input.inode = st.st_ino;
         inputs.push_back(std::move(input));
-        errno = 0;
     }
-    if (errno != 0) inputs.push_back(Failure(folder, "", "cannot read the folder", errno));
     ::closedir(dir);
 }
 
@@ -113,11 +158,22 @@ std::vector<Input> FindInputs(const std::vector<std::string> &arguments, bool re
             }
             continue;
         }
-        // A file named on the command line is converted whatever its name or kind.
+        // A file named on the command line is converted whatever its name, if it is a regular file:
+        // a FIFO would hold its worker until someone writes to it.
+        if (!S_ISREG(st.st_mode)) {
+            Input input;
+            input.path = path;
+            input.relative = OutputStem(BaseName(path));
+            input.error = std::string("is ") + KindOf(st.st_mode) +
+                          ", not a regular file: a batch converts regular files only (convert it alone: "
+                          "wpgconv convert FILE OUT)";
+            inputs.push_back(std::move(input));
+            continue;
+        }
         Input input;
         input.path = path;
         input.relative = OutputStem(BaseName(path));
-        input.bytes = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        input.bytes = static_cast<uint64_t>(st.st_size);
         input.device = st.st_dev;
         input.inode = st.st_ino;
         inputs.push_back(std::move(input));
@@ -128,7 +184,8 @@ std::vector<Input> FindInputs(const std::vector<std::string> &arguments, bool re
     std::set<std::tuple<uint64_t, uint64_t, std::string>> seen;
     std::vector<Input> unique;
     for (Input &input : inputs) {
-        const bool known = input.error.empty() && !seen.insert({input.device, input.inode, input.relative}).second;
+        const bool known = input.error.empty() && input.passedOver.empty() &&
+                           !seen.insert({input.device, input.inode, input.relative}).second;
         if (!known && (unique.empty() || unique.back().path != input.path)) unique.push_back(std::move(input));
     }
     return unique;

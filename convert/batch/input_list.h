@@ -15,9 +15,13 @@ struct Input {
     uint64_t bytes = 0;
     // The file's identity, to know an output that would land on an input (0, 0: unknown).
     uint64_t device = 0, inode = 0;
-    // Set when the input cannot even be listed (a FILE that does not exist, a folder that cannot be
-    // read): it stays in the list, as a failure with this reason.
+    // Set when the input cannot even be listed (a FILE that does not exist or is a FIFO, a folder
+    // that cannot be read): it stays in the list, as a failure with this reason.
     std::string error;
+    // Set for an entry of a folder that the walk passes over (a link to nothing, a loop of links,
+    // a FIFO named like a picture; with -r a link to a folder): it stays in the list, skipped with
+    // this reason, and has no output.
+    std::string passedOver;
 };
 
 // Whether a file name ends in ".wpg", in any case.
@@ -29,6 +33,7 @@ std::string OutputStem(const std::string &name);
 
 // Symbolic links to files are followed; links to folders are not (a link cycle cannot loop the
 // walk, and a tree is mirrored once). A file reached twice for the same output is listed once.
+// Only regular files are inputs: a FIFO named on the command line fails at once.
 std::vector<Input> FindInputs(const std::vector<std::string> &arguments, bool recursive);
 
 }  // namespace vswpgbatch

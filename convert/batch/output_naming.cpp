@@ -33,11 +33,6 @@ bool MakeFolders(const std::string &folder, std::string &error) {
     return true;
 }
 
-bool MakeParentFolders(const std::string &path, std::string &error) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 || MakeFolders(path.substr(0, slash), error);
-}
-
 void MarkConflicts(const std::vector<Input> &inputs, std::vector<FileRecord> &records) {
     std::set<std::pair<uint64_t, uint64_t>> identities;
     std::map<std::string, size_t> byPath;

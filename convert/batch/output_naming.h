@@ -13,11 +13,10 @@ namespace vswpgbatch {
 // dir/relative.extension.
 std::string OutputPath(const std::string &dir, const std::string &relative, const std::string &extension);
 
-// Creates the folder and every missing folder above it. False with the system's words in error.
+// Creates the folder and every missing folder above it (DIR, as the user names it: its links are
+// followed; the folders below it are made by convert/batch/output_file.h, which follows none). False
+// with the system's words in error.
 bool MakeFolders(const std::string &folder, std::string &error);
-
-// Creates the folders above path.
-bool MakeParentFolders(const std::string &path, std::string &error);
 
 // Marks as failed each input whose output would land on an input file (the same path, or the same
 // file through a link), and each input whose output is already that of an earlier input in the

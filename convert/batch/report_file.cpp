@@ -4,8 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,61 +33,67 @@ std::string ReportLine(const FileRecord &record) {
            "\",\"reason\":" + vswpghost::JsonString(record.reason) + numbers;
 }
 
-ReportFile::~ReportFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        ::unlink(temporary_.c_str());
-    }
+bool ReadReportLine(std::string_view line, FileRecord &record) {
+    size_t at = 0;
+    const auto expect = [&](std::string_view text) {
+        if (line.compare(at, text.size(), text) != 0) return false;
+        at += text.size();
+        return true;
+    };
+    std::string status;
+    if (!expect("{") || !vswpghost::ReadJsonName(line, at, "input", "input_hex", record.input) || !expect(",") ||
+        !vswpghost::ReadJsonName(line, at, "output", "output_hex", record.output) || !expect(",\"status\":") ||
+        !vswpghost::ReadJsonString(line, at, status) || !expect(",\"reason\":") ||
+        !vswpghost::ReadJsonString(line, at, record.reason))
+        return false;
+    for (const Status s : {Status::Ok, Status::Partial, Status::Failed, Status::Skipped})
+        if (status == StatusName(s)) {
+            record.status = s;
+            return true;
+        }
+    return false;
 }
 
 bool ReportFile::Open(const std::string &path, std::string &error) {
-    path_ = path;
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    temporary_ = folder + "." + name + ".wpgconv-XXXXXX";
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        error = std::string("cannot create the report: ") + std::strerror(errno);
-        return false;
-    }
-    // The permissions a file made by the user's own tools would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
-    return true;
+    std::string reason;
+    if (file_.Open(path, reason, OutputFile::Mode::Journal)) return true;
+    error = "cannot write the report " + path + ": " + reason;
+    return false;
 }
 
-bool ReportFile::Commit(const std::vector<FileRecord> &records, std::string &error) {
-    std::string buffer;
-    bool ok = true;
-    const auto flush = [&] {
-        for (size_t done = 0; ok && done < buffer.size();) {
-            const ssize_t n = ::write(fd_, buffer.data() + done, buffer.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else done += static_cast<size_t>(n);
+void ReportFile::Add(const FileRecord &record) {
+    if (!error_.empty() || file_.fd() < 0) return;
+    const std::string line = ReportLine(record);
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(file_.fd(), line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = std::string("cannot write the report: ") + std::strerror(n < 0 ? errno : ENOSPC);
+            return;
         }
-        buffer.clear();
-    };
-    for (const FileRecord &record : records) {
-        buffer += ReportLine(record);
-        if (buffer.size() >= 1 << 16) flush();
+        done += static_cast<size_t>(n);
     }
-    flush();
-    if (ok && ::fsync(fd_) != 0) ok = false;
-    if (!ok) {
-        error = std::string("cannot write the report: ") + std::strerror(errno);
-        return false;
+}
+
+bool ReportFile::Close(std::string &error) {
+    std::string reason;
+    if (!file_.Commit(reason) && error_.empty()) error_ = "cannot write the report: " + reason;
+    error = error_;
+    return error_.empty();
+}
+
+std::map<std::string, FileRecord> EarlierPartials(const std::string &path) {
+    std::map<std::string, FileRecord> partials;
+    struct stat st;
+    if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return partials;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        FileRecord record;
+        if (line.find("\"status\":\"partial\"") != std::string::npos && ReadReportLine(line, record) &&
+            record.status == Status::Partial)
+            partials[record.input] = std::move(record);
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        error = std::string("cannot write the report: ") + std::strerror(errno);
-        ::unlink(temporary_.c_str());
-        return false;
-    }
-    return true;
+    return partials;
 }
 
 }  // namespace vswpgbatch

@@ -1,6 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP ask a running batch to stop cleanly: the handler only writes a byte
-// into a pipe that the worker pool watches, so the batch stops its workers, writes its report and
-// then ends by the same signal, as the user asked.
+// into a pipe that the worker pool watches, so the batch stops its workers, closes its report and
+// then ends by the same signal, as the user asked. A signal that was ignored when the batch
+// started (SIGHUP under nohup) stays ignored, in the batch and in its workers.
 #pragma once
 
 namespace vswpgbatch {

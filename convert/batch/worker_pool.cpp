@@ -20,6 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "convert/batch/interrupt_cleanup.h"
+#include "convert/batch/output_file.h"
+
 namespace vswpgbatch {
 
 namespace {
@@ -28,9 +31,10 @@ using Clock = std::chrono::steady_clock;
 
 // A reason is one line of words; the bound keeps a report of any size safe to hold in the parent.
 constexpr size_t kMaxReason = 4096;
-constexpr size_t kMaxMessage = kMaxReason + 64;
+constexpr size_t kMaxMessage = kMaxReason + 8192;  // and a temporary file's record
 
-// The child's message: "STATUS OUTPUT_BYTES\nREASON", STATUS 0 ok, 1 partial, 2 failed.
+// The child's message: "STATUS OUTPUT_BYTES\nREASON", STATUS 0 ok, 1 partial, 2 failed. Before it
+// come the temporary files the child made, each "T" PATH NUL (interrupt_cleanup.h).
 std::string Encode(const WorkResult &result) {
     const int status = result.status == Status::Ok ? 0 : result.status == Status::Partial ? 1 : 2;
     std::string reason = result.reason.substr(0, kMaxReason);
@@ -65,7 +69,21 @@ struct Child {
     bool timedOut = false;
     bool stopped = false;  // signalled because the batch stops
     std::string message;
+    std::vector<std::string> temporaries;  // that it said it made
 };
+
+// A child makes one temporary file at a time; a few more are kept in case, no more.
+constexpr size_t kMaxTemporaries = 16;
+
+// Takes the temporary files' records off the front of what the child sent.
+void TakeTemporaries(Child &child) {
+    while (!child.message.empty() && child.message[0] == 'T') {
+        const size_t end = child.message.find('\0');
+        if (end == std::string::npos) return;
+        if (child.temporaries.size() < kMaxTemporaries) child.temporaries.push_back(child.message.substr(1, end - 1));
+        child.message.erase(0, end + 1);
+    }
+}
 
 [[noreturn]] void RunChild(size_t job, int fd, const std::vector<Child> &running, int stopFd, pid_t parent,
                            const std::function<WorkResult(size_t)> &work) {
@@ -76,13 +94,19 @@ struct Child {
 #else
     (void)parent;
 #endif
-    // A child dies of the signals the user sends; the parent's handlers are the parent's.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
+    // A child dies of the signals the user sends; the parent's handlers are the parent's. What
+    // was ignored when wpgconv started (SIGHUP under nohup) stays ignored.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        struct sigaction now;
+        if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != SIG_IGN) ::signal(sig, SIG_DFL);
+    }
     // A crashing picture leaves no core file in the user's folder.
     const struct rlimit noCore = {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     for (const Child &other : running) ::close(other.fd);
     if (stopFd >= 0) ::close(stopFd);
+    // The parent removes what the child leaves should it die, even of SIGKILL.
+    SetTemporaryWitness(fd);
     WorkResult result;
 #if defined(__cpp_exceptions)
     try {
@@ -166,6 +190,12 @@ bool RunWorkers(size_t jobs, const PoolOptions &options, const PoolCallbacks &ca
         int wstatus = 0;
         while (::waitpid(child.pid, &wstatus, 0) < 0 && errno == EINTR) {
         }
+        WorkResult report;
+        const bool reported = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 && Decode(child.message, report);
+        // A child that did not end its work left its temporary file; one that did has removed or
+        // renamed it, and another file of that name is not its own.
+        if (!reported)
+            for (const std::string &path : child.temporaries) RemoveAbandonedTemporary(path);
         const WorkResult result = Judge(child, wstatus, options.timeoutSeconds);
         callbacks.done(child.job, result, Seconds(Clock::now() - child.start));
     };
@@ -245,6 +275,7 @@ bool RunWorkers(size_t jobs, const PoolOptions &options, const PoolCallbacks &ca
                 if (n > 0) {
                     const size_t room = kMaxMessage - std::min(kMaxMessage, child.message.size());
                     child.message.append(buffer, std::min(room, static_cast<size_t>(n)));
+                    TakeTemporaries(child);
                     continue;
                 }
                 if (n < 0 && errno == EINTR) continue;

@@ -1,7 +1,8 @@
 // Work in isolation: each job runs in a child process of its own, made with fork(), and sends its
 // result back through a pipe. Whatever happens inside a job (a crash, a bound, an endless loop
-// stopped by the time limit) is that job's failure; the other jobs go on. At most `workers`
-// children run at once.
+// stopped by the time limit) is that job's failure; the other jobs go on. The temporary files a
+// child says it made (interrupt_cleanup.h) are removed when it dies without its result, whatever
+// killed it. At most `workers` children run at once.
 //
 // The parent only forks, waits and reads: it must hold no threads and no state of a library that
 // does not survive a fork (Cairo, fontconfig), so all such work happens in the children.

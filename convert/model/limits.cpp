@@ -32,6 +32,12 @@ std::string LimitText(LimitId id) {
         return Count(kMaxPlacedBitmapPixels) + " pixels of the bitmaps a vector picture holds, together";
     case LimitId::ScannedRecords: return Count(kMaxScannedRecords) + " records walked to find the bitmaps of a vector picture";
     case LimitId::BitmapRecords: return Count(kMaxBitmapRecords) + " bitmap records of a vector picture drawn";
+    case LimitId::BitmapBoxPixels:
+        return Count(kMaxBitmapBoxPixels) +
+               " pixels the bitmaps of a vector picture are drawn in, together, by their boxes (SVG, PNG; a PDF "
+               "embeds their own pixels)";
+    case LimitId::Pages: return Count(kMaxPages) + " pages of a PDF";
+    case LimitId::SvgElements: return Count(kMaxSvgElements) + " elements of an SVG";
     }
     return {};
 }

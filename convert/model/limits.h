@@ -32,6 +32,15 @@ constexpr uint64_t kMaxPlacedBitmapPixels = 100000000;
 // The records walked to find the bitmaps of a vector picture, and the bitmap records kept.
 constexpr uint64_t kMaxScannedRecords = 16000000;
 constexpr uint32_t kMaxBitmapRecords = 100000;
+// The output pixels the bitmaps of a vector picture are drawn in, together, counted by their boxes
+// (--max-bitmap-pixels): four times the largest PNG, so that bitmaps laid over one another on a
+// full page stay below it.
+constexpr uint64_t kMaxBitmapBoxPixels = 4 * kMaxPixels;
+// The pages of a PDF (--max-pages): a picture has one, rarely a few.
+constexpr uint64_t kMaxPages = 1000;
+// The elements of an SVG (--max-elements): the most that librsvg, the common renderer with a bound
+// of its own, opens.
+constexpr uint64_t kMaxSvgElements = 1000000;
 
 enum class LimitId : uint8_t {
     OutputBytes,
@@ -42,6 +51,9 @@ enum class LimitId : uint8_t {
     PlacedBitmapPixels,
     ScannedRecords,
     BitmapRecords,
+    BitmapBoxPixels,
+    Pages,
+    SvgElements,
 };
 
 struct Limit {
@@ -63,6 +75,13 @@ inline constexpr Limit kLimits[] = {
     {LimitId::PlacedBitmapPixels, "bitmap pixels", nullptr, "as many as one bitmap picture may have"},
     {LimitId::ScannedRecords, "records", nullptr, "each record costs a read of at most one 4096-byte block"},
     {LimitId::BitmapRecords, "bitmap records", nullptr, "their list is kept while the picture is read"},
+    {LimitId::BitmapBoxPixels, "bitmap boxes", "--max-bitmap-pixels",
+     "a bitmap of one pixel may be placed in a box of the whole page, and each pixel of the box is resampled, "
+     "and in an SVG compressed and encoded"},
+    {LimitId::Pages, "PDF pages", "--max-pages", "an end record of two bytes makes a page, and a PDF holds every page"},
+    {LimitId::SvgElements, "SVG elements", "--max-elements",
+     "a renderer refuses a document of more elements than it holds (librsvg: a million), so that such an SVG "
+     "would be written for nothing"},
 };
 
 const Limit &LimitOf(LimitId id);

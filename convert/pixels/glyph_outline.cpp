@@ -2,6 +2,7 @@
 
 #if VSWPG_HAVE_CAIRO
 #include <memory>
+#include <mutex>
 
 #include <cairo.h>
 #if VSWPG_HAVE_FONTCONFIG
@@ -9,6 +10,7 @@
 #endif
 
 #include "convert/pixels/pixel_space.h"
+#include "convert/pixels/scaled_font_lock.h"
 #endif
 
 namespace vswpgconv {
@@ -26,8 +28,7 @@ struct ContextFree {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextFree>;
 
-// A face of text laid out as shapes, at kGlyphLayoutSize, unhinted. Cairo keeps the scaled fonts
-// it made in a map of its own, so asking again for the same one is a lookup.
+// A face of text laid out as shapes, at kGlyphLayoutSize, unhinted.
 struct ScaledFontFree {
     void operator()(cairo_scaled_font_t *font) const { cairo_scaled_font_destroy(font); }
 };
@@ -47,6 +48,17 @@ ScaledFontPtr LayoutFace(Face which) {
     cairo_font_options_destroy(options);
     cairo_font_face_destroy(face);
     return font;
+}
+
+// The layout faces, made once each and kept until ReleaseCairoCaches: made and let go of for
+// every glyph, they cost the bands more time under the lock than the glyphs themselves. Called
+// under ScaledFontLock.
+ScaledFontPtr gLayoutFaces[kFaceCount];
+
+cairo_scaled_font_t *KeptLayoutFace(Face which) {
+    ScaledFontPtr &font = gLayoutFaces[static_cast<size_t>(which) % kFaceCount];
+    if (!font) font = LayoutFace(which);
+    return font.get();
 }
 
 void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
@@ -70,8 +82,8 @@ void AppendPath(std::vector<Segment> &out, const cairo_path_t *path) {
 
 bool GlyphIndices(Face face, std::string_view latin1, std::vector<unsigned long> &indices) {
     indices.clear();
-    const ScaledFontPtr scaled = LayoutFace(face);
-    cairo_scaled_font_t *font = scaled.get();
+    const std::lock_guard<std::mutex> lock(ScaledFontLock());
+    cairo_scaled_font_t *font = KeptLayoutFace(face);
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
     std::string utf8;
     for (const char c : latin1) utf8 += Latin1Utf8(static_cast<uint8_t>(c));
@@ -88,8 +100,8 @@ bool GlyphIndices(Face face, std::string_view latin1, std::vector<unsigned long>
 
 std::vector<Segment> GlyphOutline(Face face, unsigned long index) {
     std::vector<Segment> out;
-    const ScaledFontPtr scaled = LayoutFace(face);
-    cairo_scaled_font_t *font = scaled.get();
+    const std::lock_guard<std::mutex> lock(ScaledFontLock());
+    cairo_scaled_font_t *font = KeptLayoutFace(face);
     SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));  // unbounded: nothing culled
     ContextPtr cr(cairo_create(scratch.get()));
     cairo_set_scaled_font(cr.get(), font);
@@ -104,6 +116,10 @@ std::vector<Segment> GlyphOutline(Face face, unsigned long index) {
 bool CairoAvailable() { return true; }
 
 void ReleaseCairoCaches() {
+    {
+        const std::lock_guard<std::mutex> lock(ScaledFontLock());
+        for (ScaledFontPtr &font : gLayoutFaces) font.reset();
+    }
     cairo_debug_reset_static_data();
 #if VSWPG_HAVE_FONTCONFIG
     FcFini();

@@ -98,8 +98,8 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
         }
         if (uint64_t{outW_} * outH_ > options_.maxPixels) {
             return Fail("the bitmap would be " + std::to_string(outW_) + " x " + std::to_string(outH_) +
-                            " pixels, more than the bound of " + std::to_string(options_.maxPixels) + " pixels" +
-                            RaiseHint(LimitId::Pixels),
+                            " pixels, more than the bound of " + std::to_string(options_.maxPixels) +
+                            " pixels (choose a smaller --scale, or raise " + LimitOf(LimitId::Pixels).option + ")",
                         Status::Bound);
         }
         if (mode_ == Mode::Resample &&

@@ -17,6 +17,7 @@
 
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/pixel_space.h"
+#include "convert/pixels/scaled_font_lock.h"
 #include "convert/png/png_bitmap.h"
 #include "convert/raster/cairo_shape.h"
 #include "convert/raster/png_work.h"
@@ -206,12 +207,16 @@ void VectorPainter::Text(const vswpgconv::Item &item) {
     cairo_new_path(cr_);
     const size_t n = std::min(indices.size(), text.origins.size());
     if (text.size <= kLargestGlyph) {
+        // The scaled font is made by the first call below and let go by the restore.
+        const std::lock_guard<std::mutex> lock(ScaledFontLock());
+        cairo_save(cr_);
         cairo_select_font_face(cr_, vswpgconv::FamilyName(text.face), CAIRO_FONT_SLANT_NORMAL,
                                vswpgconv::IsBold(text.face) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr_, text.size);
         std::vector<cairo_glyph_t> glyphs(n);
         for (size_t i = 0; i < n; ++i) glyphs[i] = {indices[i], text.origins[i], text.baseline};
         cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(n));
+        cairo_restore(cr_);
     } else {
         // The font rasteriser refuses glyphs of some thousands of pixels: their outlines instead.
         const double grow = text.size / kGlyphLayoutSize;
@@ -469,7 +474,7 @@ public:
     bool TakesBitmaps() const override { return true; }
     bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
-        work_ += BitmapWork(*bitmap.bitmap, size_);
+        work_ += BitmapWork(frame_.vector, bitmap, size_);
         if (work_ > bound_) return Fail(TooComplex(work_, bound_), Status::Bound);
         auto piece = std::make_shared<Piece>();
         piece->bitmap = std::make_shared<const PlacedBitmap>(bitmap);

@@ -52,10 +52,14 @@ double BackgroundWork(const RasterSize &size) {
     return kPixel * static_cast<double>(size.width) * static_cast<double>(size.height);
 }
 
-double BitmapWork(const BitmapPicture &bitmap, const RasterSize &size) {
-    // Resampled to at most the raster's pixels, each band its own rows.
-    const uint64_t pixels = uint64_t{bitmap.header.width} * bitmap.header.height * 4;
-    return kItem + kPixel * static_cast<double>(std::min<uint64_t>(pixels, size.width * size.height));
+double BitmapWork(const VectorPicture &frame, const PlacedBitmap &bitmap, const RasterSize &size) {
+    // A pixel of the box, measured as the costs of raster_costs.h: resampled from the bitmap's rows,
+    // then composited. The box is cut to the raster; each band resamples its own rows of it.
+    constexpr double kResampledPixel = 4;
+    const double width = static_cast<double>(size.width), height = static_cast<double>(size.height);
+    const PixelFrame pixels = FrameOf(frame, width, height);
+    const PathPoint a = pixels.Map({bitmap.left, bitmap.top}), b = pixels.Map({bitmap.right, bitmap.bottom});
+    return kItem + kResampledPixel * static_cast<double>(SnapBox(a.x, a.y, b.x, b.y, width, height).visiblePixels());
 }
 
 std::string TooComplex(double work, double bound) {

@@ -28,10 +28,11 @@ bool RasterFits(const RasterSize &size, const RenderOptions &options, std::strin
 
 // The work of the drawing, in nanoseconds of Cairo's image backend on a current machine (a release
 // build), estimated from the areas items cover, the rows their edges cross and the crossings a fill
-// may hold: the background of a raster of size, one item (of window), one placed bitmap.
+// may hold: the background of a raster of size, one item (of window), one bitmap placed in frame
+// (every pixel of its box, however few pixels the bitmap has).
 double BackgroundWork(const RasterSize &size);
 double ItemWork(const VectorPicture &window, const Item &item, const RasterSize &size);
-double BitmapWork(const BitmapPicture &bitmap, const RasterSize &size);
+double BitmapWork(const VectorPicture &frame, const PlacedBitmap &bitmap, const RasterSize &size);
 
 // The bound of that estimate grows with what the user gives and asks for (kMaxPngWork and the
 // work per input byte and per pixel, convert/model/limits.h). An honest picture stays below it

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -29,9 +28,14 @@ const char kBatchHelp[] =
     "Converts every FILE, and every .wpg file (any case) in each FOLDER, into DIR as NAME.EXT: NAME\n"
     "is the file's name without .wpg, EXT that of the format. With -r the folders are read to the\n"
     "bottom and the tree below each FOLDER is mirrored in DIR (links to folders are not followed).\n"
+    "Only regular files are read: a FIFO or device named as FILE fails at once, and one in a FOLDER\n"
+    "is passed over, as are links to nothing and loops of links, each with a line of the report.\n"
     "Each file is converted in a worker process of its own: a file that crashes, reaches a bound or\n"
     "runs out of time fails alone and the batch goes on. No output is written over an input, nor two\n"
-    "inputs into one output; each output appears only when complete.\n"
+    "inputs into one output; each output appears only when complete. Nothing is written outside DIR:\n"
+    "a symbolic link inside DIR (to a file or a folder) is not followed, and its input fails with the\n"
+    "reason. What a worker killed outright leaves behind is removed by the batch, or by the next run\n"
+    "into DIR.\n"
     "\n"
     "Options:\n"
     "  -o, --output DIR    the folder of the outputs (made when missing)\n"
@@ -45,17 +49,24 @@ const char kBatchHelp[] =
     "                      work and convert each file once\n"
     "  --report FILE       write one JSON object per input into FILE (JSON Lines): input, output,\n"
     "                      status (ok, partial, failed, skipped), reason, seconds, input_bytes,\n"
-    "                      output_bytes\n"
+    "                      output_bytes; each line as soon as its input is done, so that FILE\n"
+    "                      holds every finished input whatever stops the batch. '-' is standard\n"
+    "                      output. With --update, a picture the earlier report called partial\n"
+    "                      stays partial\n"
     "  --strict            a picture whose data ends early fails instead of being written in part\n"
     "  --progress          draw the progress bar even when standard error is not a terminal\n"
     "  --quiet             no progress bar and no summary line; failures are still listed\n"
     "\n"
     "The options of the conversion itself (--format, --scale, --dpi, --page, --type, --max-output,\n"
-    "--max-pixels, --compression) are those of one file (see 'wpgconv convert --help'); the\n"
-    "format defaults to svg.\n"
+    "--max-pixels, --max-pages, --max-bitmap-pixels, --max-elements, --compression) are those of\n"
+    "one file (see 'wpgconv convert --help'); the format defaults to svg.\n"
     "\n"
     "On a terminal a progress bar shows on standard error. At the end one line counts the files\n"
     "converted, partial, failed and skipped, and the first 20 failed files follow with their reasons.\n"
+    "\n"
+    "SIGINT, SIGTERM and SIGHUP stop the batch: its workers stop and remove what they half wrote,\n"
+    "and wpgconv ends by the signal. A signal ignored when wpgconv starts (SIGHUP under nohup) stays\n"
+    "ignored.\n"
     "\n"
     "Exit status 0 when every input was converted or skipped; 1 when any failed (or was partial,\n"
     "with --strict), or DIR or the report cannot be written; 2 for a usage error.\n";
@@ -81,8 +92,8 @@ bool Either(const ParsedArgs &parsed, const char *shortName, const char *longNam
 }
 
 vswpgbatch::WorkResult ConvertOne(const VwRtns &rtns, const std::string &input, const std::string &output,
-                                  const vswpgconv::ConvertOptions &options) {
-    const FileOutcome outcome = ConvertFile(rtns, input, output, options);
+                                  const std::string &outDir, const vswpgconv::ConvertOptions &options) {
+    const FileOutcome outcome = ConvertFile(rtns, input, output, options, outDir);
     vswpgbatch::WorkResult result;
     result.status = outcome.status == FileStatus::Ok        ? vswpgbatch::Status::Ok
                     : outcome.status == FileStatus::Partial ? vswpgbatch::Status::Partial
@@ -131,15 +142,8 @@ int RunBatch(const std::vector<std::string> &args) {
             return Usage("-j needs a number of workers from 1 to 1024, not '" + text + "'");
         batch.workers = jobs;
     }
-    if (parsed.has("--timeout")) {
-        text = parsed.values["--timeout"];
-        double seconds = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
-            !(seconds > 0) || seconds > 1e6)
-            return Usage("--timeout needs seconds above 0 and at most 1000000, not '" + text + "'");
-        batch.timeoutSeconds = seconds;
-    }
+    if (parsed.has("--timeout") && !ParseSeconds("--timeout", parsed.values["--timeout"], batch.timeoutSeconds, error))
+        return Usage(error);
     if (parsed.has("--shard") && !vswpgbatch::ParseShard(parsed.values["--shard"], batch.shard, error))
         return Usage(error);
     if (parsed.has("--report")) {
@@ -165,8 +169,10 @@ int RunBatch(const std::vector<std::string> &args) {
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
     const VwRtns &rtns = loader.rtns();
-    const vswpgbatch::BatchResult result = vswpgbatch::RunBatch(
-        batch, [&](const std::string &input, const std::string &output) { return ConvertOne(rtns, input, output, convert); });
+    const vswpgbatch::BatchResult result =
+        vswpgbatch::RunBatch(batch, [&](const std::string &input, const std::string &output, const std::string &outDir) {
+            return ConvertOne(rtns, input, output, outDir, convert);
+        });
     if (!result.error.empty()) {
         std::fprintf(stderr, "wpgconv: %s\n", result.error.c_str());
         return kExitPicture;

@@ -11,16 +11,18 @@
 #include "convert_options.h"
 #include "driver.h"
 #include "progress_bar.h"
+#include "time_limit.h"
 
 namespace wpgconv {
 
 namespace {
 
-// The help, in three parts around the numbers of the converter's table of limits.
+// The help, in parts around the numbers of the converter's table of limits.
 const char kHelpHead[] =
     "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
-    "                                [--type N] [--strict] [--max-output B] [--max-pixels N]\n"
-    "                                [--compression N]\n"
+    "                                [--type N] [--strict] [--timeout S] [--compression N]\n"
+    "                                [--max-output B] [--max-pixels N] [--max-pages N]\n"
+    "                                [--max-bitmap-pixels N] [--max-elements N]\n"
     "       wpgconv convert -o DIR [options] FILE|FOLDER...  (many files: see 'wpgconv convert -o . --help')\n"
     "\n"
     "Reads the picture in FILE through the filter and writes it to OUT as SVG, PNG or PDF. The\n"
@@ -29,7 +31,10 @@ const char kHelpHead[] =
     "\n"
     "OUT appears only when the picture is complete: it is written into a temporary file beside it,\n"
     "which then replaces it (keeping its permissions). A device, a FIFO or another file that is not\n"
-    "a regular one is written in place. OUT naming FILE itself is refused.\n"
+    "a regular one, and any path under /dev or /proc, is written in place; /dev/stdout and\n"
+    "/dev/fd/N are the descriptors they name. OUT naming FILE itself (also when FILE is '-' and\n"
+    "standard input comes from OUT) is refused, as is OUT that is a WPG picture or ends in .wpg:\n"
+    "to convert several pictures, give a folder with -o.\n"
     "\n"
     "Options:\n"
     "  --format F  svg, png or pdf\n"
@@ -44,14 +49,26 @@ const char kHelpHead[] =
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
     "  --strict    refuse a picture whose file ends before the picture does (by default it is\n"
     "              written with what the file holds, and a warning)\n"
+    "  --timeout S give up after S seconds (default: no limit but the bounds below)\n"
+    "  --compression N     PNG compression level, 0 (none) to 9 (smallest); the default, 4, is\n"
+    "              fast and near the smallest\n"
     "  --max-output BYTES  the largest SVG or PDF written (default ";
 const char kHelpPixels[] =
     ")\n"
     "  --max-pixels N      the largest PNG raster, width x height (default ";
-const char kHelpTail[] =
+const char kHelpPages[] =
     ")\n"
-    "  --compression N     PNG compression level, 0 (none) to 9 (smallest); the default, 4, is\n"
-    "              fast and near the smallest\n"
+    "  --max-pages N       the most pages a PDF is written with (default ";
+const char kHelpBitmapPixels[] =
+    ")\n"
+    "  --max-bitmap-pixels N  the output pixels the bitmaps of a vector picture are drawn in,\n"
+    "              all together (default ";
+const char kHelpElements[] =
+    "): a bitmap fills its box, however small it is\n"
+    "  --max-elements N    the most elements an SVG holds (default ";
+const char kHelpTail[] =
+    ", the most librsvg\n"
+    "              opens)\n"
     "  -h, --help  show this help\n"
     "\n"
 #if VSWPG_HAVE_CAIRO
@@ -63,14 +80,16 @@ const char kHelpTail[] =
     "\n"
     "Pictures of any number of items and points are converted, drawn as they are read. What a\n"
     "hostile file could make grow is bounded; a conversion that meets a bound stops with one line\n"
-    "and exit status 1.\n"
+    "about FILE that names the option raising it, where one does, and exit status 1; \"cannot write\n"
+    "the file\" is said about OUT only when its bytes could not be written, in the system's words.\n"
     "\n"
     "Bounds:\n";
 const char kHelpExit[] =
     "\n"
     "Exit status 0 on success (also for a picture cut short, with a warning); 1 when the file cannot\n"
-    "be read as a picture or the output cannot be written (one line on standard error says why; OUT\n"
-    "is then not left behind); 2 for a usage error or OUT naming FILE.\n";
+    "be read as a picture, a bound or the time is reached, or the output cannot be written (one\n"
+    "line on standard error says why; OUT is then not left behind); 2 for a usage error or an OUT\n"
+    "that would destroy a picture.\n";
 
 using vswpgconv::Format;
 
@@ -78,6 +97,8 @@ const std::string &Help() {
     static const std::string help = [] {
         const auto number = [](uint64_t value) { return std::to_string(value); };
         return kHelpHead + number(vswpgconv::kMaxOutputBytes) + kHelpPixels + number(vswpgconv::kMaxPixels) +
+               kHelpPages + number(vswpgconv::kMaxPages) + kHelpBitmapPixels +
+               number(vswpgconv::kMaxBitmapBoxPixels) + kHelpElements + number(vswpgconv::kMaxSvgElements) +
                kHelpTail + vswpgconv::LimitLines(96) + kHelpExit;
     }();
     return help;
@@ -96,6 +117,7 @@ int Run(const std::vector<std::string> &args) {
     std::string error;
     std::vector<OptionSpec> specs = kConversionOptions;
     specs.push_back({"--strict", false});
+    specs.push_back({"--timeout", true});
     if (!ParseArgs(args, specs, parsed, error))
         return UsageError("convert", error);
     if (parsed.help) {
@@ -128,13 +150,22 @@ int Run(const std::vector<std::string> &args) {
     if (!ParseConvertOptions(parsed, convert, error)) return UsageError("convert", error);
     convert.format = format;
     convert.strict = parsed.has("--strict");
+    double timeout = 0;
+    if (parsed.has("--timeout") && !ParseSeconds("--timeout", parsed.values["--timeout"], timeout, error))
+        return UsageError("convert", error);
 
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;
 
     ProgressBar bar("converting " + path);
     convert.progress = [&bar](double done) { bar.Update(done); };
+    if (timeout > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", timeout);
+        StartTimeLimit(timeout, "wpgconv: " + path + ": timed out after " + seconds + " s (raise --timeout)");
+    }
     const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
+    StopTimeLimit();
     bar.Finish();
     // Every format may have used Cairo (an SVG draws giant text as Cairo's glyph outlines).
     vswpgconv::ReleaseCairoCaches();

@@ -2,13 +2,34 @@
 
 #include <unistd.h>
 
+#include "convert/batch/output_file.h"
 #include "input_file.h"
-#include "output_file.h"
 
 namespace wpgconv {
 
+namespace {
+
+// Why OUT is refused when it names a WPG picture (or looks like one): the words of what was
+// probably meant, for one picture and for a batch.
+std::string PictureAtOut(const std::string &inPath, const std::string &outPath, const std::string &outDir,
+                         vswpgconv::Format format) {
+    const std::string extension = vswpgconv::FormatName(format);
+    std::string kind = extension;
+    for (char &c : kind) c = static_cast<char>(c - 'a' + 'A');
+    if (!outDir.empty())
+        return "is a WPG picture, which a batch does not write over: move it, or give another -o";
+    if (vswpgbatch::HoldsWpgPicture(outPath))
+        return "is a WPG picture, which the " + kind + " of " + inPath +
+               " would replace: nothing was written (to convert several pictures, give a folder: "
+               "wpgconv convert -o DIR FILE...)";
+    return "ends in .wpg, the extension of the pictures themselves: nothing was written (end OUT in ." + extension +
+           ", or, to convert several pictures, give a folder: wpgconv convert -o DIR FILE...)";
+}
+
+}  // namespace
+
 FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std::string &outPath,
-                        const vswpgconv::ConvertOptions &options) {
+                        const vswpgconv::ConvertOptions &options, const std::string &outDir) {
     FileOutcome outcome;
     auto fail = [&](FileStatus status, const std::string &subject, std::string message) {
         outcome.status = status;
@@ -20,10 +41,17 @@ FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std
     std::string reason;
     if (!input.Open(inPath, reason)) return fail(FileStatus::Failed, inPath, reason);
     if (outPath == "-" ? input.IsSameAs(STDOUT_FILENO) : input.IsSameAs(outPath))
-        return fail(FileStatus::Usage, outPath, "is the input file itself: the picture would be overwritten");
+        return fail(FileStatus::Usage, outPath,
+                    inPath == "-" ? "is the input file itself (standard input comes from it): the picture would be overwritten"
+                                  : "is the input file itself: the picture would be overwritten");
+    if (outPath != "-" && vswpgbatch::NamesWpgPicture(outPath))
+        return fail(FileStatus::Usage, outPath, PictureAtOut(inPath, outPath, outDir, options.format));
 
-    OutputFile output;
-    if (!output.Open(outPath, reason)) return fail(FileStatus::Failed, outPath, reason);
+    vswpgbatch::OutputFile output;
+    const std::string prefix = outDir.empty() || outDir.back() == '/' ? outDir : outDir + "/";
+    if (outDir.empty() ? !output.Open(outPath, reason)
+                       : outPath.rfind(prefix, 0) != 0 || !output.OpenInside(outDir, outPath.substr(prefix.size()), reason))
+        return fail(FileStatus::Failed, outPath, reason.empty() ? "is not inside " + outDir : reason);
     vswpgconv::ConvertResult result;
     {
         vswpgconv::FdSink sink(output.fd());

@@ -1,6 +1,7 @@
 // One picture converted from a file into a file: the unit of work of `wpgconv convert FILE OUT` and
 // of each input of a batch. The output appears under its name only when it is complete; nothing
-// else of the user's is ever removed or replaced (output_file.h).
+// else of the user's is ever removed or replaced (convert/batch/output_file.h), and an OUT that
+// names the input or any WPG picture is refused before anything is written.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ enum class FileStatus {
     Ok,
     Partial,  // written, with a warning
     Failed,
-    Usage,  // the request itself is wrong (OUT names the input): nothing was read or written
+    Usage,  // the request itself is wrong (OUT names the input or a picture): nothing was written
 };
 
 struct FileOutcome {
@@ -27,8 +28,9 @@ struct FileOutcome {
 };
 
 // Converts inPath ("-": standard input) into outPath ("-": standard output) with options, through
-// the filter's entry table.
+// the filter's entry table. With outDir, outPath lies inside that folder (a batch's DIR), and no
+// symbolic link below it is followed.
 FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std::string &outPath,
-                        const vswpgconv::ConvertOptions &options);
+                        const vswpgconv::ConvertOptions &options, const std::string &outDir = "");
 
 }  // namespace wpgconv

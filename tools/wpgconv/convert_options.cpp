@@ -25,8 +25,9 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 }  // namespace
 
 const std::vector<OptionSpec> kConversionOptions = {
-    {"--format", true}, {"--scale", true},      {"--dpi", true},       {"--page", true},
-    {"--type", true},   {"--max-output", true}, {"--max-pixels", true}, {"--compression", true}};
+    {"--format", true},      {"--scale", true},      {"--dpi", true},       {"--page", true},
+    {"--type", true},        {"--max-output", true}, {"--max-pixels", true}, {"--max-pages", true},
+    {"--max-bitmap-pixels", true}, {"--max-elements", true}, {"--compression", true}};
 
 bool FormatFromName(std::string name, vswpgconv::Format &format) {
     for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -85,14 +86,24 @@ bool ParseConvertOptions(const ParsedArgs &parsed, vswpgconv::ConvertOptions &op
         }
         options.compression = static_cast<int>(level);
     }
-    for (const auto &[name, field] : {std::pair{"--max-output", &options.maxOutputBytes},
-                                      std::pair{"--max-pixels", &options.maxPixels}}) {
+    for (const auto &[name, field] :
+         {std::pair{"--max-output", &options.maxOutputBytes}, std::pair{"--max-pixels", &options.maxPixels},
+          std::pair{"--max-pages", &options.maxPages}, std::pair{"--max-bitmap-pixels", &options.maxBitmapPixels},
+          std::pair{"--max-elements", &options.maxSvgElements}}) {
         if (!parsed.has(name)) continue;
         const std::string text = value(name);
         if (!ParseCount(text, *field) || *field == 0) {
             error = std::string(name) + " needs a whole number above 0, not '" + text + "'";
             return false;
         }
+    }
+    return true;
+}
+
+bool ParseSeconds(const std::string &name, const std::string &text, double &seconds, std::string &error) {
+    if (!ParseNumber(text, seconds) || !(seconds > 0) || seconds > 1e6) {
+        error = name + " needs seconds above 0 and at most 1000000, not '" + text + "'";
+        return false;
     }
     return true;
 }

@@ -52,6 +52,7 @@ bool InputFile::Open(const std::string &path, std::string &reason) {
     }
     device_ = st.st_dev;
     inode_ = st.st_ino;
+    known_ = S_ISREG(st.st_mode);
     if (S_ISDIR(st.st_mode)) {
         reason = std::string("cannot open the file: ") + std::strerror(EISDIR);
         return false;
@@ -63,7 +64,6 @@ bool InputFile::Open(const std::string &path, std::string &reason) {
         }
         size_ = static_cast<uint64_t>(st.st_size);
         readPath_ = path;
-        regular_ = true;
     } else if (!CopyStream(fd, reason)) {
         return false;
     }
@@ -111,12 +111,12 @@ bool InputFile::CopyStream(int fd, std::string &reason) {
 
 bool InputFile::IsSameAs(int fd) const {
     struct stat st;
-    return regular_ && ::fstat(fd, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+    return known_ && ::fstat(fd, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 bool InputFile::IsSameAs(const std::string &outPath) const {
     struct stat st;
-    return regular_ && ::stat(outPath.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+    return known_ && ::stat(outPath.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 }  // namespace wpgconv

@@ -34,9 +34,10 @@ public:
     const std::string &readPath() const { return readPath_; }
     uint64_t size() const { return size_; }
 
-    // Whether the input is a regular file and the file that fd stands for, or that outPath names
-    // (following symbolic links), is that file: the same inode on the same device. A stream is
-    // never the same as an output (a terminal may be both standard input and output).
+    // Whether the input is a regular file (named, or standard input redirected from it) and the
+    // file that fd stands for, or that outPath names (following symbolic links), is that file: the
+    // same inode on the same device. A stream is never the same as an output (a terminal may be
+    // both standard input and output).
     bool IsSameAs(int fd) const;
     bool IsSameAs(const std::string &outPath) const;
 
@@ -48,7 +49,7 @@ private:
     uint64_t size_ = 0;
     dev_t device_ = 0;
     ino_t inode_ = 0;
-    bool regular_ = false;
+    bool known_ = false;  // a regular file, whose device and inode are those above
     int copy_ = -1;  // the memory file holding a stream
 };
 

@@ -7,8 +7,8 @@
 _wpgconv_options() {
     case $1 in
     convert) echo "-o --output -r --recursive -j --jobs --format --scale --dpi --page --type" \
-        "--strict --max-output --max-pixels --compression --report --update --shard --timeout" \
-        "--quiet --progress -h --help" ;;
+        "--strict --max-output --max-pixels --max-pages --max-bitmap-pixels --max-elements" \
+        "--compression --report --update --shard --timeout --quiet --progress -h --help" ;;
     info) echo "--json --type -h --help" ;;
     trace) echo "--type --stop --resume -h --help" ;;
     esac
@@ -16,7 +16,8 @@ _wpgconv_options() {
 _wpgconv_takes_value() {
     case $1 in
     -o | --output | -j | --jobs | --format | --scale | --dpi | --page | --type | --max-output | \
-        --max-pixels | --compression | --report | --shard | --timeout) return 0 ;;
+        --max-pixels | --max-pages | --max-bitmap-pixels | --max-elements | --compression | --report | \
+        --shard | --timeout) return 0 ;;
     esac
     return 1
 }

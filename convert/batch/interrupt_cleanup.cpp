@@ -1,4 +1,4 @@
-#include "interrupt_cleanup.h"
+#include "convert/batch/interrupt_cleanup.h"
 
 #include <atomic>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-namespace wpgconv {
+namespace vswpgbatch {
 
 namespace {
 
@@ -23,10 +23,16 @@ struct Slot {
 };
 Slot slots[kSlots];
 
-extern "C" void OnInterrupt(int signal) {
-    const int saved = errno;
+std::atomic<int> witness{-1};
+
+void RemoveAll() {
     for (Slot &slot : slots)
         if (slot.state.load() == 2) ::unlink(slot.path);
+}
+
+extern "C" void OnInterrupt(int signal) {
+    const int saved = errno;
+    RemoveAll();
     // End as the signal would have ended the process without the handler.
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -78,6 +84,16 @@ int RegisterTemporary(const std::string &path) {
         if (!slots[i].state.compare_exchange_strong(expected, 1)) continue;
         std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
         slots[i].state.store(2);
+        if (const int fd = witness.load(); fd >= 0) {
+            // The parent removes the file should this worker die before it does.
+            const std::string record = "T" + path + '\0';
+            for (size_t done = 0; done < record.size();) {
+                const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+        }
         return i;
     }
     return -1;
@@ -88,4 +104,8 @@ void UnregisterTemporary(int slot) {
     slots[slot].state.store(0);
 }
 
-}  // namespace wpgconv
+void RemoveTemporariesNow() { RemoveAll(); }
+
+void SetTemporaryWitness(int fd) { witness.store(fd); }
+
+}  // namespace vswpgbatch

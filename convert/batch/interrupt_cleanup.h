@@ -1,14 +1,16 @@
 // The temporary files of outputs being written, removed when the process is interrupted. SIGINT,
 // SIGTERM and SIGHUP remove every registered file and then end the process as the signal would
-// have; SIGKILL cannot be caught, and leaves at most those files, never a partial output under its
-// final name.
+// have; a signal that was ignored when the process started (nohup) stays ignored. SIGKILL cannot be
+// caught: a batch worker therefore also tells its parent each temporary file it makes, so that the
+// parent removes it when the worker dies; what a killed batch leaves, its next run removes
+// (output_file.h).
 #pragma once
 
 #include <string>
 
 #include <signal.h>
 
-namespace wpgconv {
+namespace vswpgbatch {
 
 // Blocks the interrupting signals for its lifetime, so that a file is never created without
 // being registered, nor renamed while still registered.
@@ -28,4 +30,12 @@ private:
 int RegisterTemporary(const std::string &path);
 void UnregisterTemporary(int slot);
 
-}  // namespace wpgconv
+// Removes every registered file now. Async-signal-safe: for a handler that ends the process
+// another way (the time limit of one conversion).
+void RemoveTemporariesNow();
+
+// From now on, each registered path is also written to fd, as "T" PATH NUL: a batch worker's pipe
+// to its parent. -1: no more.
+void SetTemporaryWitness(int fd);
+
+}  // namespace vswpgbatch
