@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/pdf/pdf_file.h"
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
@@ -514,16 +515,7 @@ bool PdfWriter::End(size_t pages) {
     Put("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>\nendobj\n");
     Object(catalogObject_);
     Put("<< /Type /Catalog /Pages " + std::to_string(pagesObject_) + " 0 R >>\nendobj\n");
-    const uint64_t xref = out_.written();
-    std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
-    char entry[32];
-    for (size_t n = 1; n < offsets_.size(); ++n) {
-        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[n]));
-        table += entry;
-    }
-    table += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(catalogObject_) +
-             " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    Put(table);
+    Put(PdfFileEnd(offsets_, catalogObject_, out_.written()));
     return out_.ok();
 }
 
