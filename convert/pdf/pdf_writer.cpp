@@ -1,7 +1,5 @@
 #include "convert/pdf/pdf_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "convert/pdf/pdf_file.h"
+#include "convert/png/zlib_stream.h"
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
@@ -21,20 +20,12 @@ namespace {
 
 using vswpgconv::OutputSink;
 
-// Deflates what it is given into a sink, as one zlib stream.
+// Deflates what it is given into a sink, one zlib stream after another (a page's content each).
 class Deflater {
 public:
-    Deflater() = default;
-    Deflater(const Deflater &) = delete;
-    Deflater &operator=(const Deflater &) = delete;
-    ~Deflater() {
-        if (open_) deflateEnd(&z_);
-    }
-
     bool Begin(OutputSink *out, int level) {
         out_ = out;
-        z_ = z_stream{};
-        open_ = deflateInit(&z_, level) == Z_OK;
+        open_ = stream_.Start(level, 15);
         if (!open_) out_->Fail("out of memory while starting a PDF stream", Status::OutOfMemory);
         written_ = 0;
         return open_;
@@ -43,7 +34,6 @@ public:
     // Ends the stream; the bytes it took in the sink.
     uint64_t Finish() {
         Pump(nullptr, 0, Z_FINISH);
-        deflateEnd(&z_);
         open_ = false;
         return written_;
     }
@@ -51,26 +41,27 @@ public:
 private:
     bool Pump(const void *data, size_t n, int flush) {
         if (!open_) return false;
-        z_.next_in = static_cast<Bytef *>(const_cast<void *>(data));
-        z_.avail_in = static_cast<uInt>(n);
+        z_stream &z = stream_.z;
+        z.next_in = static_cast<Bytef *>(const_cast<void *>(data));
+        z.avail_in = static_cast<uInt>(n);
         unsigned char chunk[1 << 15];
         do {
-            z_.next_out = chunk;
-            z_.avail_out = sizeof chunk;
-            const int r = deflate(&z_, flush);
+            z.next_out = chunk;
+            z.avail_out = sizeof chunk;
+            const int r = deflate(&z, flush);
             if (r == Z_STREAM_ERROR) {
                 out_->Fail("cannot compress the PDF output");
                 return false;
             }
-            const size_t made = sizeof chunk - z_.avail_out;
+            const size_t made = sizeof chunk - z.avail_out;
             if (made != 0 && !out_->Write(chunk, made)) return false;
             written_ += made;
-        } while (z_.avail_out == 0 || (flush == Z_FINISH && z_.avail_in != 0));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in != 0));
         return out_->ok();
     }
 
     OutputSink *out_ = nullptr;
-    z_stream z_{};
+    DeflateStream stream_;
     bool open_ = false;
     uint64_t written_ = 0;
 };
