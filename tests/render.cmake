@@ -20,6 +20,7 @@ endif()
 
 add_executable(render_fixtures render/render_fixtures.cpp support/wpg_builder.cpp)
 target_include_directories(render_fixtures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_compile_options(render_fixtures PRIVATE ${VSWPG_STDLIB_FALSE_POSITIVES})
 target_compile_features(render_fixtures PRIVATE cxx_std_20)
 add_executable(render_compare render/render_compare.cpp)
 target_link_libraries(render_compare PRIVATE PkgConfig::RENDER_CAIRO)
