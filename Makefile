@@ -63,6 +63,10 @@ endef
 test: deps
 	$(call run_preset,asan)
 	$(call run_preset,release)
+# release-o3: what a plain Release build is (GCC at -O3), built with warnings as errors; the release
+# preset's tests are its tests.
+	cmake --preset release-o3
+	cmake --build --preset release-o3 -j $(JOBS)
 # ---- later runs of `make test` go here, each after the two above ----
 # tsan: the whole test suite once more under ThreadSanitizer (the threaded tests included).
 	$(call run_preset,tsan)

@@ -24,6 +24,7 @@ build_jobs=${JOBS:-${FUZZ_JOBS:-}}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVSWPG_FUZZ=ON -DVSWPG_TESTS=OFF -DVSWPG_BENCH=OFF \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 rm -f "$build.configure.log"
 # libvswpg.so cannot be linked from fuzzer-instrumented objects: build only what is run here.

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "run_program.h"
 #include "wpg_builder.h"
 
@@ -48,6 +49,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using wpgtest::Bytes;
 using wpgtest::ProgramResult;
+using wpgtest::Slurp;
 using wpgtest::WpgBuilder;
 
 ProgramResult Wpgconv(const std::vector<std::string> &args) {
@@ -56,12 +58,6 @@ ProgramResult Wpgconv(const std::vector<std::string> &args) {
     return wpgtest::RunProgram(argv);
 }
 
-std::string Slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A small vector picture and a small bitmap, each a valid picture of its kind.
 Bytes Vector() { return WpgBuilder().start(200, 100).line(0, 0, 200, 100).line(0, 100, 200, 0).end().endOfData().bytes(); }
@@ -135,12 +131,8 @@ class Batch : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::string(VSWPG_WPGCONV).empty()) GTEST_SKIP() << "wpgconv is not built";
-        char pattern[] = "/tmp/wpgconv-batch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
+        folder_ = std::make_unique<wpgtest::TempFolder>("wpgconv-batch");
+        dir_ = folder_->path();
     }
     std::string Path(const std::string &name) const { return dir_ + "/" + name; }
     std::string Write(const std::string &name, const Bytes &bytes) {
@@ -157,6 +149,7 @@ protected:
         return paths;
     }
 
+    std::unique_ptr<wpgtest::TempFolder> folder_;
     std::string dir_;
 };
 

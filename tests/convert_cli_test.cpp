@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "run_program.h"
 #include "wpg_builder.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using wpgtest::Bytes;
 using wpgtest::ProgramResult;
+using wpgtest::Slurp;
 using wpgtest::WpgBuilder;
 
 ProgramResult Wpgconv(const std::vector<std::string> &args) {
@@ -39,29 +41,13 @@ bool Exists(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string Slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ConvertCli : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::string(VSWPG_WPGCONV).empty()) GTEST_SKIP() << "wpgconv is not built";
-        char pattern[] = "/tmp/wpgconv-convert-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        if (dir_.empty()) return;
-        if (DIR *d = opendir(dir_.c_str())) {
-            while (const dirent *e = readdir(d))
-                if (e->d_name[0] != '.') unlink((dir_ + "/" + e->d_name).c_str());
-            closedir(d);
-        }
-        rmdir(dir_.c_str());
+        folder_ = std::make_unique<wpgtest::TempFolder>("wpgconv-convert");
+        dir_ = folder_->path();
     }
     std::string Path(const std::string &name) const { return dir_ + "/" + name; }
     std::string Write(const std::string &name, const Bytes &bytes) {
@@ -71,6 +57,7 @@ protected:
     }
     static std::string Sample() { return std::string(VSWPG_SOURCE_DIR) + "/samples/sample.wpg"; }
 
+    std::unique_ptr<wpgtest::TempFolder> folder_;
     std::string dir_;
 };
 

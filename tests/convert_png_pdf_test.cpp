@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "convert/convert.h"
 #include "convert/model/picture.h"
 #include "convert/pixels/glyph_outline.h"
@@ -240,11 +241,6 @@ TEST(PngWork, AnHonestPictureIsFarBelowTheBound) {
 
 #endif  // VSWPG_HAVE_CAIRO
 
-Bytes Slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Every golden picture is written in each format, or refused with one line: the same for SVG and
 // PDF, which hold any picture; a PNG may meet its raster bound. The forced file types of NAME.args
 // do not change what the writers get, so they are not used.
@@ -262,7 +258,7 @@ TEST(ConvertGolden, EveryGoldenPictureIsWrittenOrRefusedInOneLine) {
     size_t written = 0;
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
-        const Bytes file = Slurp(folder + "/" + name);
+        const Bytes file = wpgtest::SlurpBytes(folder + "/" + name);
         const Converted svg = wpgtest::ConvertBytes(file, Format::Svg);
         if (!svg.result.written()) {
             EXPECT_FALSE(svg.result.message.empty());

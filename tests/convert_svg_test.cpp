@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "png_decode.h"
 #include "convert/convert.h"
 #include "convert/svg/svg_writer.h"
 #include "convert_fixture.h"
@@ -271,24 +272,6 @@ TEST(SvgWriter, HostileTextIsEscapedAndControlsDropped) {
     for (const Case &c : cases) EXPECT_EQ(XmlEscape(c.in), c.out);
 }
 
-// The bytes of a base64 text.
-std::string Unbase64(const std::string &text) {
-    static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t bits = 0;
-    int have = 0;
-    for (const char c : text) {
-        if (c == '=') break;
-        bits = (bits << 6) | static_cast<uint32_t>(kDigits.find(c));
-        have += 6;
-        if (have >= 8) {
-            have -= 8;
-            out.push_back(static_cast<char>((bits >> have) & 0xFF));
-        }
-    }
-    return out;
-}
-
 TEST(SvgWriter, BitmapIsOneImageWhosePngReadsBack) {
     // 3 x 2, eight bits: indices 1, 2, 3 and 3, 2, 1 into a colour map.
     const std::vector<Element> doc = Scan(
@@ -303,7 +286,7 @@ TEST(SvgWriter, BitmapIsOneImageWhosePngReadsBack) {
     const std::string href = doc[1].attr("xlink:href");
     const std::string prefix = "data:image/png;base64,";
     ASSERT_EQ(href.rfind(prefix, 0), 0u);
-    const std::string png = Unbase64(href.substr(prefix.size()));
+    const std::string png = wpgtest::DecodeBase64(href.substr(prefix.size()));
     ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
 #if VSWPG_HAVE_CAIRO
     const wpgtest::Image image = wpgtest::ReadPng(png);

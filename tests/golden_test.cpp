@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "host/trace_recorder.h"
 #include "reader/palette.h"
 #include "run_program.h"
@@ -43,12 +44,7 @@ struct GoldenCase {
     int mode;          // index into kModes
 };
 
-std::string Slurp(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Slurp(const fs::path &path) { return wpgtest::Slurp(path.string()); }
 
 std::vector<std::string> Words(const std::string &text) {
     std::istringstream in(text);

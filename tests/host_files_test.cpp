@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "files.h"
 #include "host/disk_file.h"
 #include "host/memory_file.h"
 #include "host/trace_recorder.h"
@@ -160,30 +161,9 @@ TEST(MemoryFile, OpensByNameFromItsDirectories) {
 }
 
 // A temporary folder, removed with its files at the end.
-class TempFolder {
+class TempFolder : public wpgtest::TempFolder {
 public:
-    TempFolder() {
-        char pattern[] = "/tmp/vswpg-host-XXXXXX";
-        const char *made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        path_ = made != nullptr ? made : "/tmp";
-    }
-    ~TempFolder() {
-        for (const std::string &f : files_) std::remove(f.c_str());
-        rmdir(path_.c_str());
-    }
-    std::string Write(const std::string &name, const std::vector<uint8_t> &bytes) {
-        const std::string full = path_ + "/" + name;
-        std::ofstream out(full, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        files_.push_back(full);
-        return full;
-    }
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-    std::vector<std::string> files_;
+    TempFolder() : wpgtest::TempFolder("vswpg-host") {}
 };
 
 TEST(DiskFile, ReadsSeeksAndTells) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "files.h"
 #include "fuzz/counting_host.h"
 #include "fuzz/seed_pictures.h"
 #include "reader/palette.h"
@@ -151,10 +152,7 @@ uint32_t Batches(int32_t count) { return count <= 0 ? 0 : static_cast<uint32_t>(
 
 // ---- truncation ----
 
-Bytes ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadFile(const fs::path &path) { return wpgtest::SlurpBytes(path.string()); }
 
 std::vector<fs::path> FilesIn(const fs::path &dir, const std::string &extension) {
     std::vector<fs::path> out;

@@ -20,6 +20,7 @@ endif()
 
 add_executable(render_fixtures render/render_fixtures.cpp support/wpg_builder.cpp)
 target_include_directories(render_fixtures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_compile_options(render_fixtures PRIVATE ${VSWPG_STDLIB_FALSE_POSITIVES})
 target_compile_features(render_fixtures PRIVATE cxx_std_20)
 # The pictures of shapes and skewed bitmaps, which no level-1 file holds, drawn by the writers' sinks.
 add_executable(render_scenes render/render_scenes.cpp support/shape_scenes.cpp)

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "run_program.h"
 #include "wpg_builder.h"
 
@@ -54,12 +55,7 @@ ProgramResult Wpgconv(const std::vector<std::string> &args, const RunOptions &op
     return wpgtest::RunProgram(argv, options);
 }
 
-std::string Slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using wpgtest::Slurp;
 
 bool OneLine(const std::string &s) { return !s.empty() && s.back() == '\n' && s.find('\n') == s.size() - 1; }
 
@@ -95,40 +91,19 @@ class SafeOutputs : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::string(VSWPG_WPGCONV).empty()) GTEST_SKIP() << "wpgconv is not built";
-        char pattern[] = "/tmp/wpgconv-safe-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        folder_ = std::make_unique<wpgtest::TempFolder>("wpgconv-safe");
+        dir_ = folder_->path();
         sample_ = Path("in.wpg");
         Write("in.wpg", Slurp(std::string(VSWPG_SOURCE_DIR) + "/samples/sample.wpg"));
         ASSERT_FALSE(Slurp(sample_).empty());
     }
+    // The folder goes with the fixture, after what is mounted in it.
     void TearDown() override {
-        if (dir_.empty()) return;
         if (mounted_) umount2(Path("small").c_str(), MNT_DETACH);
-        Remove(dir_);
-    }
-    static void Remove(const std::string &folder) {
-        if (DIR *d = opendir(folder.c_str())) {
-            while (const dirent *e = readdir(d)) {
-                const std::string name = e->d_name;
-                if (name == "." || name == "..") continue;
-                const std::string path = folder + "/" + name;
-                struct stat st;
-                if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                    Remove(path);
-                else
-                    unlink(path.c_str());
-            }
-            closedir(d);
-        }
-        rmdir(folder.c_str());
     }
     std::string Path(const std::string &name) const { return dir_ + "/" + name; }
-    std::string Write(const std::string &name, const std::string &bytes) {
-        std::ofstream(Path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return Path(name);
-    }
-    std::string Write(const std::string &name, const Bytes &bytes) { return Write(name, std::string(bytes.begin(), bytes.end())); }
+    std::string Write(const std::string &name, const std::string &bytes) { return folder_->WriteText(name, bytes); }
+    std::string Write(const std::string &name, const Bytes &bytes) { return folder_->Write(name, bytes); }
     // The converter's temporary files left in folder.
     static std::vector<std::string> Leftovers(const std::string &folder) {
         std::vector<std::string> found;
@@ -147,6 +122,7 @@ protected:
         return path;
     }
 
+    std::unique_ptr<wpgtest::TempFolder> folder_;
     std::string dir_;
     std::string sample_;
     bool mounted_ = false;

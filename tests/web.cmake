@@ -28,6 +28,7 @@ endif()
 add_executable(web_fixtures ${CMAKE_CURRENT_LIST_DIR}/web/make_fixtures.cpp ${CMAKE_CURRENT_LIST_DIR}/support/wpg_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/wpg2_builder.cpp)
 target_include_directories(web_fixtures PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
+target_compile_options(web_fixtures PRIVATE ${VSWPG_STDLIB_FALSE_POSITIVES})
 
 set(VSWPG_WEB_TEST_DIR ${CMAKE_BINARY_DIR}/web-test)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/web/package.json ${VSWPG_WEB_TEST_DIR}/package.json COPYONLY)

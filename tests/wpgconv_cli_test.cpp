@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "host/trace_recorder.h"
 #include "reader/palette.h"
 #include "vswpg/vswpg.h"
@@ -36,29 +37,18 @@ class WpgconvCli : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::string(VSWPG_WPGCONV).empty()) GTEST_SKIP() << "wpgconv is not built";
-        char pattern[] = "/tmp/wpgconv-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        folder_ = std::make_unique<wpgtest::TempFolder>("wpgconv-cli");
+        dir_ = folder_->path();
     }
-    void TearDown() override {
-        for (const std::string &f : files_) unlink(f.c_str());
-        if (!dir_.empty()) rmdir(dir_.c_str());
-    }
-    std::string Write(const std::string &name, const wpgtest::Bytes &bytes) {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        files_.push_back(path);
-        return path;
-    }
+    std::string Write(const std::string &name, const wpgtest::Bytes &bytes) { return folder_->Write(name, bytes); }
     static wpgtest::Bytes Picture() {
         wpgtest::WpgBuilder b;
         b.start(100, 50).line(1, 2, 3, 4).line(5, 6, 7, 8).end().endOfData();
         return b.bytes();
     }
 
+    std::unique_ptr<wpgtest::TempFolder> folder_;
     std::string dir_;
-    std::vector<std::string> files_;
 };
 
 TEST_F(WpgconvCli, HelpEverywhere) {

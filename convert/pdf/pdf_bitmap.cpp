@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/pdf/pdf_file.h"
+#include "convert/pixels/number_text.h"
 #include "convert/pixels/resample.h"
 
 namespace vswpgconv {
@@ -11,16 +13,6 @@ namespace vswpgconv {
 namespace {
 
 constexpr double kPointsPerPixel = 0.75;  // 72 points an inch at 96 pixels an inch
-
-// A number as PDF writes it: at most four decimals, no trailing zeros, no exponent.
-std::string Number(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string s(text);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
 
 std::string ColourSpace(const PngHeader &h) {
     if (h.colourType == kPngGrey) return "/DeviceGray";
@@ -53,12 +45,13 @@ bool PdfBitmap::Begin(const BitmapInfo &info) {
 bool PdfBitmap::Deliver(const PngHeader &natural, Spool &imageData) {
     OutputSink &sink = out();
     const uint64_t base = sink.written();
-    std::vector<uint64_t> offsets;
+    std::vector<uint64_t> offsets{0};
     auto object = [&](const std::string &body) {
         offsets.push_back(sink.written() - base);
-        return sink.Put(std::to_string(offsets.size()) + " 0 obj\n" + body);
+        return sink.Put(std::to_string(offsets.size() - 1) + " 0 obj\n" + body);
     };
-    const std::string W = Number(pageWidth_), H = Number(pageHeight_);
+    // Whole pixels at 3/4 point: at most two decimals.
+    const std::string W = NumberText(pageWidth_), H = NumberText(pageHeight_);
 
     const std::string content = "q\n" + W + " 0 0 " + H + " 0 0 cm\n/Im0 Do\nQ\n";
     // Missing rows: a soft mask of one column, a grey a row, that the viewer stretches over the
@@ -90,16 +83,7 @@ bool PdfBitmap::Deliver(const PngHeader &natural, Spool &imageData) {
                           " >>\nstream\n") &&
              sink.Write(alpha.data(), alpha.size()) && sink.Put("\nendstream\nendobj\n");
     }
-    const uint64_t xref = sink.written() - base;
-    std::string table = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (uint64_t at : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(at));
-        table += line;
-    }
-    table += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-             std::to_string(xref) + "\n%%EOF\n";
-    return ok && sink.Put(table) && sink.ok();
+    return ok && sink.Put(PdfFileEnd(offsets, 1, sink.written() - base)) && sink.ok();
 }
 
 }  // namespace vswpgconv

@@ -1,7 +1,5 @@
 #include "convert/pdf/pdf_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/pdf/pdf_file.h"
+#include "convert/png/zlib_stream.h"
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
@@ -21,20 +21,12 @@ namespace {
 
 using vswpgconv::OutputSink;
 
-// Deflates what it is given into a sink, as one zlib stream.
+// Deflates what it is given into a sink, one zlib stream after another (a page's content each).
 class Deflater {
 public:
-    Deflater() = default;
-    Deflater(const Deflater &) = delete;
-    Deflater &operator=(const Deflater &) = delete;
-    ~Deflater() {
-        if (open_) deflateEnd(&z_);
-    }
-
     bool Begin(OutputSink *out, int level) {
         out_ = out;
-        z_ = z_stream{};
-        open_ = deflateInit(&z_, level) == Z_OK;
+        open_ = stream_.Start(level, 15);
         if (!open_) out_->Fail("out of memory while starting a PDF stream", Status::OutOfMemory);
         written_ = 0;
         return open_;
@@ -43,7 +35,6 @@ public:
     // Ends the stream; the bytes it took in the sink.
     uint64_t Finish() {
         Pump(nullptr, 0, Z_FINISH);
-        deflateEnd(&z_);
         open_ = false;
         return written_;
     }
@@ -51,26 +42,27 @@ public:
 private:
     bool Pump(const void *data, size_t n, int flush) {
         if (!open_) return false;
-        z_.next_in = static_cast<Bytef *>(const_cast<void *>(data));
-        z_.avail_in = static_cast<uInt>(n);
+        z_stream &z = stream_.z;
+        z.next_in = static_cast<Bytef *>(const_cast<void *>(data));
+        z.avail_in = static_cast<uInt>(n);
         unsigned char chunk[1 << 15];
         do {
-            z_.next_out = chunk;
-            z_.avail_out = sizeof chunk;
-            const int r = deflate(&z_, flush);
+            z.next_out = chunk;
+            z.avail_out = sizeof chunk;
+            const int r = deflate(&z, flush);
             if (r == Z_STREAM_ERROR) {
                 out_->Fail("cannot compress the PDF output");
                 return false;
             }
-            const size_t made = sizeof chunk - z_.avail_out;
+            const size_t made = sizeof chunk - z.avail_out;
             if (made != 0 && !out_->Write(chunk, made)) return false;
             written_ += made;
-        } while (z_.avail_out == 0 || (flush == Z_FINISH && z_.avail_in != 0));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in != 0));
         return out_->ok();
     }
 
     OutputSink *out_ = nullptr;
-    z_stream z_{};
+    DeflateStream stream_;
     bool open_ = false;
     uint64_t written_ = 0;
 };
@@ -618,16 +610,7 @@ bool PdfWriter::End(size_t pages) {
     Put("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>\nendobj\n");
     Object(catalogObject_);
     Put("<< /Type /Catalog /Pages " + std::to_string(pagesObject_) + " 0 R >>\nendobj\n");
-    const uint64_t xref = out_.written();
-    std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
-    char entry[32];
-    for (size_t n = 1; n < offsets_.size(); ++n) {
-        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[n]));
-        table += entry;
-    }
-    table += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(catalogObject_) +
-             " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    Put(table);
+    Put(PdfFileEnd(offsets_, catalogObject_, out_.written()));
     return out_.ok();
 }
 

@@ -7,25 +7,10 @@
 #include <new>
 #include <thread>
 
-#include <zlib.h>
+#include "convert/png/zlib_stream.h"
 
 namespace vswpgconv {
 
-// A raw deflate stream (no zlib header: the deflater writes one for the whole image), reset for
-// every strip so that its allocation is made once per thread.
-struct ImageDeflater::ZStream {
-    z_stream z{};
-    bool ready = false;
-
-    bool Start(int level, int strategy) {
-        if (ready) return deflateReset(&z) == Z_OK;
-        ready = deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) == Z_OK;
-        return ready;
-    }
-    ~ZStream() {
-        if (ready) deflateEnd(&z);
-    }
-};
 
 struct ImageDeflater::Job {
     // The row above the strip's first row (empty for the image's first strip), then the rows.
@@ -48,7 +33,9 @@ struct ImageDeflater::Job {
 namespace {
 
 // Filters and deflates one strip. Runs in a worker or in the caller; touches only the job.
-void Compress(ImageDeflater::Job &job, ImageDeflater::ZStream &stream, size_t rowBytes,
+// Each strip is a raw deflate stream (no zlib header: the deflater writes one for the whole image),
+// on a stream state each thread keeps from strip to strip.
+void Compress(ImageDeflater::Job &job, DeflateStream &stream, size_t rowBytes,
               const DeflateSettings &settings) {
     try {
         const uint8_t *prev = job.hasPrev ? job.rows.data() : nullptr;
@@ -70,7 +57,7 @@ void Compress(ImageDeflater::Job &job, ImageDeflater::ZStream &stream, size_t ro
         }
         // The default strategy for filtered rows too: Z_FILTERED, meant for them, came out a little
         // larger and slower on the benchmark's truecolour picture.
-        if (!stream.Start(settings.level, Z_DEFAULT_STRATEGY)) {
+        if (!stream.Start(settings.level, -15, Z_DEFAULT_STRATEGY)) {
             job.error = "out of memory while starting the compressor";
             return;
         }
@@ -145,7 +132,7 @@ public:
 
 private:
     void Work() {
-        ZStream stream;
+        DeflateStream stream;
         for (;;) {
             Job *job = nullptr;
             {
@@ -266,7 +253,7 @@ bool ImageDeflater::Submit(bool final) {
     }
     if (!queued) {
         try {
-            if (!inlineStream_) inlineStream_ = std::make_unique<ZStream>();
+            if (!inlineStream_) inlineStream_ = std::make_unique<DeflateStream>();
         } catch (const std::bad_alloc &) {
             return Fail("out of memory while compressing the image");
         }

@@ -19,6 +19,8 @@
 
 namespace vswpgconv {
 
+class DeflateStream;
+
 struct DeflateSettings {
     int level = 6;  // zlib level 0-9
     FilterChoice filter = FilterChoice::None;
@@ -47,7 +49,6 @@ public:
     const std::string &error() const { return error_; }
 
     struct Job;
-    struct ZStream;
     class Pool;
 
 private:
@@ -72,7 +73,7 @@ private:
     size_t strips_ = 0;
     std::string error_;
     std::unique_ptr<Pool> pool_;  // last: its threads stop before the jobs they may hold go
-    std::unique_ptr<ZStream> inlineStream_;  // the caller's own, when it compresses a strip itself
+    std::unique_ptr<DeflateStream> inlineStream_;  // the caller's own, when it compresses a strip itself
 };
 
 }  // namespace vswpgconv

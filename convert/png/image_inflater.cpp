@@ -4,30 +4,16 @@
 #include <new>
 #include <vector>
 
-#include <zlib.h>
-
 #include "convert/png/png_rows.h"
+#include "convert/png/zlib_stream.h"
 
 namespace vswpgconv {
-
-namespace {
-
-struct Inflate {
-    z_stream z{};
-    bool ready = false;
-    Inflate() { ready = inflateInit(&z) == Z_OK; }
-    ~Inflate() {
-        if (ready) inflateEnd(&z);
-    }
-};
-
-}  // namespace
 
 bool ForEachImageRow(Spool &data, size_t rowBytes, size_t bytesPerPixel, uint64_t rows,
                      const std::function<bool(const uint8_t *row)> &fn, std::string &error) {
     error.clear();
-    Inflate inflater;
-    if (!inflater.ready) {
+    InflateStream inflater;
+    if (!inflater.Start()) {
         error = "out of memory while reading back the compressed image";
         return false;
     }

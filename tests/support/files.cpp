@@ -35,10 +35,10 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::Write(const std::string &name, const Bytes &bytes) {
-    return Write(name, std::string(bytes.begin(), bytes.end()));
+    return WriteText(name, std::string(bytes.begin(), bytes.end()));
 }
 
-std::string TempFolder::Write(const std::string &name, const std::string &text) {
+std::string TempFolder::WriteText(const std::string &name, const std::string &text) {
     const std::string full = Path(name);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);

@@ -25,7 +25,7 @@ public:
     std::string Path(const std::string &name) const { return path_ + "/" + name; }
     // Writes a file (and the folders it lies in) and returns its path.
     std::string Write(const std::string &name, const Bytes &bytes);
-    std::string Write(const std::string &name, const std::string &text);
+    std::string WriteText(const std::string &name, const std::string &text);
 
 private:
     std::string path_;

@@ -3,7 +3,8 @@
 if(NOT GENERATOR)
   set(GENERATOR Ninja)
 endif()
-set(options -DVSWPG_WEB_SITE=${SITE})
+# The tests build the page with warnings as errors, as the presets build everything else.
+set(options -DVSWPG_WEB_SITE=${SITE} -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 if(MAX_MEMORY)
   list(APPEND options -DVSWPG_WEB_MAX_MEMORY=${MAX_MEMORY})
 endif()
