@@ -64,15 +64,17 @@ bool FormatAvailable(Format format) {
 #endif
 }
 
-ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
-                      OutputSink &out) {
+namespace {
+
+// The conversion of a picture of the level its header gives (PictureLevel).
+ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
+                           OutputSink &out, int level) {
 #if defined(__cpp_exceptions)
     try {
 #endif
         if (!FormatAvailable(options.format))
             return Fail(Status::Unavailable, std::string(options.format == Format::Png ? "PNG" : "PDF") +
                                                  " output is not available: this build has no Cairo (only SVG is)");
-        const int level = PictureLevel(source);
         if (const std::string why = UnknownLevel(level); !why.empty()) return Fail(Status::Refused, why);
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
@@ -168,6 +170,16 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         return Fail(Status::OutOfMemory, "out of memory while converting the picture");
     }
 #endif
+}
+
+}  // namespace
+
+ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
+                      OutputSink &out) {
+    const int level = PictureLevel(source);
+    ConvertResult result = ConvertLevel(rtns, source, options, out, level);
+    result.level = level == 1 || level == 2 ? level : 0;
+    return result;
 }
 
 }  // namespace vswpgconv

@@ -52,6 +52,7 @@ struct ConvertResult {
     std::string message;  // one line without a newline; empty for Ok (for Partial: the warning)
     uint64_t outputBytes = 0;
     size_t pages = 0;  // of the picture: those holding an item, at least 1 (a bitmap: 1)
+    int level = 0;     // of the format, from the file's header: 1 or 2; 0 when the header does not say
 
     // The output is complete and may be kept (Ok, or Partial when not strict).
     bool written() const { return Written(status); }

@@ -474,12 +474,14 @@ TEST_F(Batch, TheReportHoldsEveryFieldOfEveryInput) {
         for (const char *field : {"input", "output", "status", "reason"}) EXPECT_TRUE(line.at(field).is_string()) << line;
         for (const char *field : {"seconds", "input_bytes", "output_bytes"}) EXPECT_TRUE(line.at(field).is_number()) << line;
         // A name that is not UTF-8 comes in hex as well, the input's and its output's.
-        EXPECT_EQ(line.size(), line.contains("input_hex") ? 9u : 7u) << line;
+        EXPECT_EQ(line.size(), line.contains("input_hex") ? 10u : 8u) << line;
     }
     EXPECT_FALSE(report.at(vector).contains("input_hex"));
     const json &v = report.at(vector);
     EXPECT_EQ(v["output"], Path("out/v.svg"));
     EXPECT_EQ(v["status"], "ok");
+    EXPECT_EQ(v["level"], 1);  // the format's level, from the header; null where none was read
+    EXPECT_TRUE(report.at(junk)["level"].is_null()) << report.at(junk);
     EXPECT_EQ(v["reason"], "");
     EXPECT_EQ(v["input_bytes"], Vector().size());
     EXPECT_EQ(v["output_bytes"], fs::file_size(Path("out/v.svg")));

@@ -165,6 +165,7 @@ BatchResult RunBatch(const BatchOptions &options, const ConvertFn &convert) {
         FileRecord &record = records[work[job]];
         record.status = made.status;
         record.reason = made.reason;
+        record.level = made.level;
         record.outputBytes = made.status == Status::Failed ? 0 : made.outputBytes;
         record.seconds = seconds;
         reported[work[job]] = true;

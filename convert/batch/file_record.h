@@ -20,6 +20,7 @@ struct FileRecord {
     double seconds = 0;
     uint64_t inputBytes = 0;
     uint64_t outputBytes = 0;
+    int level = 0;  // of the picture (1 or 2); 0 when its header was not read
 };
 
 }  // namespace vswpgbatch

@@ -24,9 +24,10 @@ const char *StatusName(Status status) {
 }
 
 std::string ReportLine(const FileRecord &record) {
-    char numbers[128];
-    std::snprintf(numbers, sizeof numbers, ",\"seconds\":%.3f,\"input_bytes\":%" PRIu64 ",\"output_bytes\":%" PRIu64 "}\n",
-                  record.seconds, record.inputBytes, record.outputBytes);
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, ",\"level\":%s,\"seconds\":%.3f,\"input_bytes\":%" PRIu64 ",\"output_bytes\":%" PRIu64 "}\n",
+                  record.level == 1 ? "1" : record.level == 2 ? "2" : "null", record.seconds, record.inputBytes,
+                  record.outputBytes);
     // A name that is not UTF-8 also goes in hex ("input_hex", "output_hex"): see host/json_text.h.
     return "{" + vswpghost::JsonName("input", "input_hex", record.input) + "," +
            vswpghost::JsonName("output", "output_hex", record.output) + ",\"status\":\"" + StatusName(record.status) +

@@ -22,6 +22,7 @@ struct WorkResult {
     Status status = Status::Failed;
     std::string reason;
     uint64_t outputBytes = 0;
+    int level = 0;  // of the picture: 1, 2, or 0 when not known
 };
 
 struct PoolOptions {

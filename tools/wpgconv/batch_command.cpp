@@ -48,11 +48,11 @@ const char kBatchHelp[] =
     "                      K modulo N (0 <= K < N): N machines given the same arguments share the\n"
     "                      work and convert each file once\n"
     "  --report FILE       write one JSON object per input into FILE (JSON Lines): input, output,\n"
-    "                      status (ok, partial, failed, skipped), reason, seconds, input_bytes,\n"
-    "                      output_bytes; each line as soon as its input is done, so that FILE\n"
-    "                      holds every finished input whatever stops the batch. '-' is standard\n"
-    "                      output. With --update, a picture the earlier report called partial\n"
-    "                      stays partial\n"
+    "                      status (ok, partial, failed, skipped), reason, level (1, 2, or null\n"
+    "                      when no header was read), seconds, input_bytes, output_bytes; each\n"
+    "                      line as soon as its input is done, so that FILE holds every finished\n"
+    "                      input whatever stops the batch. '-' is standard output. With\n"
+    "                      --update, a picture the earlier report called partial stays partial\n"
     "  --strict            a picture whose data ends early fails instead of being written in part\n"
     "  --progress          draw the progress bar even when standard error is not a terminal\n"
     "  --quiet             no progress bar and no summary line; failures are still listed\n"
@@ -102,6 +102,7 @@ vswpgbatch::WorkResult ConvertOne(const VwRtns &rtns, const std::string &input, 
     result.reason = outcome.subject == output && !outcome.message.empty() ? output + ": " + outcome.message
                                                                           : outcome.message;
     result.outputBytes = outcome.outputBytes;
+    result.level = outcome.level;
     return result;
 }
 

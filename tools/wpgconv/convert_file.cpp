@@ -58,6 +58,7 @@ FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std
         result = vswpgconv::Convert(rtns, input.source(), options, sink);
     }
     outcome.outputBytes = result.outputBytes;
+    outcome.level = result.level;
     if (!result.written()) {
         output.Discard();
         if (result.status == vswpgconv::Status::OutputFailed)

@@ -25,6 +25,7 @@ struct FileOutcome {
     // The path the message is about (the input or the output; "-" for standard output).
     std::string subject;
     uint64_t outputBytes = 0;
+    int level = 0;  // of the picture, when its header was read (ConvertResult::level)
 };
 
 // Converts inPath ("-": standard input) into outPath ("-": standard output) with options, through
