@@ -75,10 +75,19 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
                                                  " bytes" + RaiseHint(LimitId::OutputBytes));
+        double scale = options.scale;
+        if (options.fit.any()) {
+            const std::optional<Picture> header = PictureHeader(rtns, source, level, type);
+            if (header) {
+                const std::optional<double> fit = FitScale(*header, options.fit);
+                if (!fit) return Fail(Status::NoPicture, "the picture has no size to fit into --width or --height");
+                scale = *fit;
+            }
+        }
         SinkStreamBuf buf(out);
         std::ostream stream(&buf);
         RenderOptions render;
-        render.scale = options.scale;
+        render.scale = scale;
         render.page = options.page;
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
@@ -94,7 +103,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
 #if VSWPG_HAVE_PNG_ENCODER
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(out, png),
                                                          NewSvgSink(render, stream, CompressedPng(png)),
-                                                         options.scale, options.page, out);
+                                                         scale, options.page, out);
 #else
             // A build without the PNG encoder (the browser's) embeds bitmaps as stored PNG.
             writer = NewSvgSink(render, stream);
@@ -103,12 +112,12 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
 #if VSWPG_HAVE_CAIRO
         case Format::Png:
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<PngBitmap>(out, png),
-                                                         NewPngSink(render, out), options.scale,
+                                                         NewPngSink(render, out), scale,
                                                          options.page, out);
             break;
         case Format::Pdf:
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<PdfBitmap>(out, png),
-                                                         NewPdfWriter(render, out), options.scale,
+                                                         NewPdfWriter(render, out), scale,
                                                          options.page, out);
             break;
 #else

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "convert/fit_size.h"
 #include "convert/model/limits.h"
 #include "convert/model/status.h"
 #include "convert/sink/output_sink.h"
@@ -26,6 +27,9 @@ struct ConvertOptions {
     Format format = Format::Svg;
     // Output pixels: a vector picture at 96 an inch times scale, a bitmap at scale pixels a pixel.
     double scale = 1.0;
+    // A box in pixels to fit the picture inside, its aspect kept (--width, --height); when set it
+    // decides the scale instead.
+    FitBox fit;
     // 1-based; 0: the first page (PDF: every page).
     size_t page = 0;
     // The file-type number to open with; unset: from the file's first bytes (1507 or 5001).

@@ -18,7 +18,8 @@ namespace {
 
 // The help, in three parts around the numbers of the converter's table of limits.
 const char kHelpHead[] =
-    "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
+    "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N | --width W --height H]\n"
+    "                                [--page N]\n"
     "                                [--type N] [--strict] [--max-output B] [--max-pixels N]\n"
     "                                [--compression N]\n"
     "       wpgconv convert -o DIR [options] FILE|FOLDER...  (many files: see 'wpgconv convert -o . --help')\n"
@@ -39,6 +40,10 @@ const char kHelpHead[] =
     "              each pixel S x S times; at any other S it is resampled: by area averaging\n"
     "              when reduced, to the nearest pixel when enlarged (pixels stay crisp)\n"
     "  --dpi N     the same as --scale N/96 (N from 1 to 9600)\n"
+    "  --width W   a size in pixels instead of a scale: the picture fitted inside W pixels wide, or\n"
+    "  --height H  H high, or with both inside W x H, its aspect kept (so one side may come out\n"
+    "              smaller); a bitmap is resampled as for --scale. PDF pages measure 3/4 point per\n"
+    "              pixel\n"
     "  --page N    write page N only; an end record in a vector picture closes a page, and what\n"
     "              follows it is the next page. Default: the first page (PDF: every page)\n"
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"

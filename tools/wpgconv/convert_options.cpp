@@ -1,5 +1,7 @@
 #include "convert_options.h"
 
+#include "fit_options.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -26,7 +28,8 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 
 const std::vector<OptionSpec> kConversionOptions = {
     {"--format", true}, {"--scale", true},      {"--dpi", true},       {"--page", true},
-    {"--type", true},   {"--max-output", true}, {"--max-pixels", true}, {"--compression", true}};
+    {"--type", true},   {"--max-output", true}, {"--max-pixels", true}, {"--compression", true},
+    {"--width", true},  {"--height", true}};
 
 bool FormatFromName(std::string name, vswpgconv::Format &format) {
     for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -59,6 +62,7 @@ bool ParseConvertOptions(const ParsedArgs &parsed, vswpgconv::ConvertOptions &op
         }
         options.scale = static_cast<double>(dpi) / 96.0;
     }
+    if (!ParseFitBox(parsed, options.fit, error)) return false;
     if (parsed.has("--page")) {
         const std::string text = value("--page");
         uint64_t page = 0;

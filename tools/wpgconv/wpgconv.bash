@@ -7,7 +7,7 @@
 _wpgconv_options() {
     case $1 in
     convert) echo "-o --output -r --recursive -j --jobs --format --scale --dpi --page --type" \
-        "--strict --max-output --max-pixels --compression --report --update --shard --timeout" \
+        "--strict --width --height --max-output --max-pixels --compression --report --update --shard --timeout" \
         "--quiet --progress -h --help" ;;
     info) echo "--json --type -h --help" ;;
     trace) echo "--type --stop --resume -h --help" ;;
@@ -16,7 +16,7 @@ _wpgconv_options() {
 _wpgconv_takes_value() {
     case $1 in
     -o | --output | -j | --jobs | --format | --scale | --dpi | --page | --type | --max-output | \
-        --max-pixels | --compression | --report | --shard | --timeout) return 0 ;;
+        --max-pixels | --compression | --width | --height | --report | --shard | --timeout) return 0 ;;
     esac
     return 1
 }

@@ -1,0 +1,100 @@
+// The options a user reaches for beside --scale, through wpgconv as the user runs it: a size in
+// pixels (--width, --height) fitted with the aspect kept, for one file and for a batch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "png_decode.h"
+#include "run_program.h"
+
+namespace {
+
+#ifndef VSWPG_WPGCONV
+#define VSWPG_WPGCONV ""
+#endif
+
+using wpgtest::ProgramResult;
+
+ProgramResult Wpgconv(const std::vector<std::string> &args) {
+    std::vector<std::string> argv = {VSWPG_WPGCONV};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return wpgtest::RunProgram(argv);
+}
+
+std::string Sample(const std::string &name) { return std::string(VSWPG_SOURCE_DIR) + "/samples/" + name; }
+
+class ConvertOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string(VSWPG_WPGCONV).empty()) GTEST_SKIP() << "wpgconv is not built";
+        if (Wpgconv({"convert", "--help"}).out.find("Every format is available") == std::string::npos)
+            GTEST_SKIP() << "this build writes no PNG";
+    }
+    wpgtest::TempFolder dir_{"wpgconv-options"};
+};
+
+// The sample is 4 x 3 inches (384 x 288 pixels at scale 1), the bitmap sample 16 x 8 pixels: each
+// box is met on the side that binds, the other side follows the aspect (rounded).
+TEST_F(ConvertOptions, SizeFitsInsideKeepingTheAspect) {
+    struct Case {
+        const char *sample;
+        std::vector<std::string> size;
+        uint32_t width, height;
+    } const cases[] = {
+        {"sample.wpg", {"--width", "800"}, 800, 600},
+        {"sample.wpg", {"--height", "300"}, 400, 300},
+        {"sample.wpg", {"--width", "800", "--height", "300"}, 400, 300},
+        {"sample.wpg", {"--width", "100", "--height", "3000"}, 100, 75},
+        {"bitmap.wpg", {"--width", "333"}, 333, 167},
+        {"bitmap.wpg", {"--height", "5"}, 10, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.sample) + " " + c.size[0] + " " + c.size[1]);
+        const std::string out = dir_.Path("out.png");
+        std::vector<std::string> args = {"convert", Sample(c.sample), out};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        const ProgramResult r = Wpgconv(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const wpgtest::DecodedPng png = wpgtest::DecodePng(wpgtest::Slurp(out));
+        ASSERT_TRUE(png.ok) << png.error;
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+    }
+}
+
+TEST_F(ConvertOptions, SizeInSvgAndPdfUnits) {
+    ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("a.svg"), "--width", "800"}).status, 0);
+    EXPECT_NE(wpgtest::Slurp(dir_.Path("a.svg")).find("width=\"800\" height=\"600\""), std::string::npos);
+    // 3/4 point a pixel: 600 x 450 points.
+    ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("a.pdf"), "--width", "800"}).status, 0);
+    EXPECT_NE(wpgtest::Slurp(dir_.Path("a.pdf")).find("/MediaBox [0 0 600 450]"), std::string::npos);
+}
+
+TEST_F(ConvertOptions, BatchFitsEveryFile) {
+    const ProgramResult r =
+        Wpgconv({"convert", "-o", dir_.Path("out"), "--format", "png", "--width", "120", Sample("sample.wpg"),
+                 Sample("bitmap.wpg")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto &[name, height] : {std::pair{"sample.png", 90u}, std::pair{"bitmap.png", 60u}}) {
+        const wpgtest::DecodedPng png = wpgtest::DecodePng(wpgtest::Slurp(dir_.Path("out/") + name));
+        ASSERT_TRUE(png.ok) << name << ": " << png.error;
+        EXPECT_EQ(png.width, 120u) << name;
+        EXPECT_EQ(png.height, height) << name;
+    }
+}
+
+TEST_F(ConvertOptions, SizeUsageErrors) {
+    for (const std::vector<std::string> &bad : std::vector<std::vector<std::string>>{
+             {"--width", "0"}, {"--height", "-3"}, {"--width", "32768"}, {"--width", "1.5"}, {"--width", "x"},
+             {"--width", "10", "--scale", "2"}, {"--height", "10", "--dpi", "300"}}) {
+        std::vector<std::string> args = {"convert", Sample("sample.wpg"), dir_.Path("bad.png")};
+        args.insert(args.end(), bad.begin(), bad.end());
+        const ProgramResult r = Wpgconv(args);
+        EXPECT_EQ(r.status, 2) << bad[0] << " " << bad[1];
+        EXPECT_NE(r.err.find(bad[0]), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
