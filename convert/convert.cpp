@@ -92,6 +92,7 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
         render.threads = options.threads;
+        render.background = options.background;
         std::unique_ptr<PictureSink> writer;
 #if VSWPG_HAVE_PNG_ENCODER
         // Bitmap pictures go to the bitmap writers, the PNG encoder's lines as they come.

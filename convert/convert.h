@@ -30,6 +30,8 @@ struct ConvertOptions {
     // A box in pixels to fit the picture inside, its aspect kept (--width, --height); when set it
     // decides the scale instead.
     FitBox fit;
+    // What a vector picture is drawn on (--background): by default the colour its header names.
+    Backdrop background;
     // 1-based; 0: the first page (PDF: every page).
     size_t page = 0;
     // The file-type number to open with; unset: from the file's first bytes (1507 or 5001).

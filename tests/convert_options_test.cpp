@@ -1,5 +1,6 @@
 // The options a user reaches for beside --scale, through wpgconv as the user runs it: a size in
-// pixels (--width, --height) fitted with the aspect kept, for one file and for a batch.
+// pixels (--width, --height) fitted with the aspect kept, for one file and for a batch; the
+// background a vector picture is drawn on (--background).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +95,36 @@ TEST_F(ConvertOptions, SizeUsageErrors) {
         const ProgramResult r = Wpgconv(args);
         EXPECT_EQ(r.status, 2) << bad[0] << " " << bad[1];
         EXPECT_NE(r.err.find(bad[0]), std::string::npos) << r.err;
+    }
+}
+
+// The sample's corner is background: with none it is transparent and the drawing is not; a colour
+// replaces the picture's white. The SVG loses its ground rectangle and keeps the drawing.
+TEST_F(ConvertOptions, BackgroundNoneOrAColour) {
+    const std::string none = dir_.Path("none.png"), pink = dir_.Path("pink.png");
+    ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), none, "--background", "none"}).status, 0);
+    ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), pink, "--background", "#F0c"}).status, 0);
+    const wpgtest::DecodedPng clear = wpgtest::DecodePng(wpgtest::Slurp(none));
+    const wpgtest::DecodedPng coloured = wpgtest::DecodePng(wpgtest::Slurp(pink));
+    ASSERT_TRUE(clear.ok && coloured.ok);
+    EXPECT_EQ(clear.pixel(2, 2)[3], 0);
+    // The house's yellow, opaque, in the middle of its wall.
+    const uint8_t *wall = clear.pixel(clear.width / 4, clear.height * 2 / 3);
+    EXPECT_EQ(wall[3], 255);
+    EXPECT_GT(wall[0], 200);
+    const uint8_t *corner = coloured.pixel(2, 2);
+    EXPECT_EQ((std::vector<int>{corner[0], corner[1], corner[2], corner[3]}), (std::vector<int>{255, 0, 204, 255}));
+
+    ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("none.svg"), "--background", "none"}).status, 0);
+    const std::string svg = wpgtest::Slurp(dir_.Path("none.svg"));
+    EXPECT_EQ(svg.find("<rect x=\"0\" y=\"0\""), std::string::npos);
+    EXPECT_NE(svg.find("<polygon"), std::string::npos);
+    ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("plain.svg")}).status, 0);
+    EXPECT_NE(wpgtest::Slurp(dir_.Path("plain.svg")).find("<rect x=\"0\" y=\"0\""), std::string::npos);
+
+    for (const char *bad : {"pink", "#12345", "#ggg", ""}) {
+        const ProgramResult r = Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("bad.png"), "--background", bad});
+        EXPECT_EQ(r.status, 2) << bad;
     }
 }
 

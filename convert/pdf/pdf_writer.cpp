@@ -241,9 +241,11 @@ void PdfWriter::OpenPage() {
     const double w = width_ / 0.75, h = height_ / 0.75;
     Num(0), Num(0), Num(w), Num(h);
     Op("re W n");
-    Fill(Background(frame_.vector));
-    Num(0), Num(0), Num(w), Num(h);
-    Op("re f");
+    if (const std::optional<Rgb> ground = BackdropColour(frame_.vector, options_.background)) {
+        Fill(*ground);
+        Num(0), Num(0), Num(w), Num(h);
+        Op("re f");
+    }
 }
 
 bool PdfWriter::Flush(bool all) {

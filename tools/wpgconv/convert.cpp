@@ -18,8 +18,8 @@ namespace {
 
 // The help, in three parts around the numbers of the converter's table of limits.
 const char kHelpHead[] =
-    "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N | --width W --height H]\n"
-    "                                [--page N]\n"
+    "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N]\n"
+    "                                [--width W] [--height H] [--background COLOUR|none] [--page N]\n"
     "                                [--type N] [--strict] [--max-output B] [--max-pixels N]\n"
     "                                [--compression N]\n"
     "       wpgconv convert -o DIR [options] FILE|FOLDER...  (many files: see 'wpgconv convert -o . --help')\n"
@@ -44,6 +44,11 @@ const char kHelpHead[] =
     "  --height H  H high, or with both inside W x H, its aspect kept (so one side may come out\n"
     "              smaller); a bitmap is resampled as for --scale. PDF pages measure 3/4 point per\n"
     "              pixel\n"
+    "  --background COLOUR|none  what a vector picture is drawn on: none (a PNG with alpha, an SVG\n"
+    "              and a PDF page without a ground), white, black, #RRGGBB or #RGB. Default: the\n"
+    "              background colour the picture's header names, so that the picture looks as it\n"
+    "              did where it was made (its opaque hatches are filled with that colour too); clip\n"
+    "              art for another page wants none. A bitmap picture covers its whole frame\n"
     "  --page N    write page N only; an end record in a vector picture closes a page, and what\n"
     "              follows it is the next page. Default: the first page (PDF: every page)\n"
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"

@@ -7,7 +7,7 @@
 _wpgconv_options() {
     case $1 in
     convert) echo "-o --output -r --recursive -j --jobs --format --scale --dpi --page --type" \
-        "--strict --width --height --max-output --max-pixels --compression --report --update --shard --timeout" \
+        "--strict --width --height --background --max-output --max-pixels --compression --report --update --shard --timeout" \
         "--quiet --progress -h --help" ;;
     info) echo "--json --type -h --help" ;;
     trace) echo "--type --stop --resume -h --help" ;;
@@ -16,7 +16,7 @@ _wpgconv_options() {
 _wpgconv_takes_value() {
     case $1 in
     -o | --output | -j | --jobs | --format | --scale | --dpi | --page | --type | --max-output | \
-        --max-pixels | --compression | --width | --height | --report | --shard | --timeout) return 0 ;;
+        --max-pixels | --compression | --width | --height | --background | --report | --shard | --timeout) return 0 ;;
     esac
     return 1
 }
@@ -62,6 +62,7 @@ _wpgconv() {
     if _wpgconv_takes_value "$prev"; then
         case $prev in
         --format) _wpgconv_add -W "svg png pdf" -- "$cur" ;;
+        --background) _wpgconv_add -W "none white black" -- "$cur" ;;
         -o | --output) _wpgconv_files folders "$cur" ;;
         --report) _wpgconv_files any "$cur" ;;
         esac
