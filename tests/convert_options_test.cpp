@@ -1,14 +1,17 @@
 // The options a user reaches for beside --scale, through wpgconv as the user runs it: a size in
 // pixels (--width, --height) fitted with the aspect kept, for one file and for a batch; the
-// background a vector picture is drawn on (--background).
+// background a vector picture is drawn on (--background); the pages of a picture of several (info,
+// --page all, the note when only the first was written); info of many files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "files.h"
 #include "png_decode.h"
 #include "run_program.h"
+#include "wpg_builder.h"
 
 namespace {
 
@@ -126,6 +129,58 @@ TEST_F(ConvertOptions, BackgroundNoneOrAColour) {
         const ProgramResult r = Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("bad.png"), "--background", bad});
         EXPECT_EQ(r.status, 2) << bad;
     }
+}
+
+// Three pages, each closed by an end record.
+std::string ThreePages(wpgtest::TempFolder &dir) {
+    wpgtest::WpgBuilder b;
+    b.start(100, 100).line(0, 0, 10, 10).end().line(50, 50, 100, 100).end().line(0, 100, 100, 0).end().endOfData();
+    return dir.Write("three.wpg", b.bytes());
+}
+
+TEST_F(ConvertOptions, InfoCountsThePages) {
+    const std::string three = ThreePages(dir_);
+    const ProgramResult text = Wpgconv({"info", three});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\npages:       3\n"), std::string::npos) << text.out;
+    const ProgramResult json = Wpgconv({"info", "--json", three});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find(", \"pages\": 3}\n"), std::string::npos) << json.out;
+}
+
+TEST_F(ConvertOptions, EveryPageOrANoteOfTheOthers) {
+    const std::string three = ThreePages(dir_);
+    const ProgramResult all = Wpgconv({"convert", three, dir_.Path("p.png"), "--page", "all"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    for (const char *name : {"p-1.png", "p-2.png", "p-3.png"})
+        EXPECT_TRUE(wpgtest::DecodePng(wpgtest::Slurp(dir_.Path(name))).ok) << name;
+    EXPECT_TRUE(wpgtest::Slurp(dir_.Path("p-4.png")).empty());
+    EXPECT_TRUE(wpgtest::Slurp(dir_.Path("p.png")).empty());
+    // The pages differ: each holds its own line.
+    EXPECT_NE(wpgtest::Slurp(dir_.Path("p-1.png")), wpgtest::Slurp(dir_.Path("p-2.png")));
+
+    const ProgramResult first = Wpgconv({"convert", three, dir_.Path("one.svg")});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("wrote page 1 of 3"), std::string::npos) << first.err;
+    // Asked for a page, or a PDF that holds them all: nothing to say.
+    EXPECT_EQ(Wpgconv({"convert", three, dir_.Path("two.svg"), "--page", "2"}).err, "");
+    EXPECT_EQ(Wpgconv({"convert", three, dir_.Path("all.pdf")}).err, "");
+    EXPECT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("s.svg")}).err, "");
+
+    EXPECT_EQ(Wpgconv({"convert", three, "-", "--format", "svg", "--page", "all"}).status, 2);
+}
+
+TEST_F(ConvertOptions, InfoOfManyFiles) {
+    const ProgramResult text = Wpgconv({"info", Sample("sample.wpg"), Sample("bitmap.wpg")});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("pages:       1\n\nfile:"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("bitmap.wpg"), std::string::npos);
+    // One object a line, and a file that fails does not stop the others.
+    const ProgramResult json = Wpgconv({"info", "--json", Sample("sample.wpg"), dir_.Path("missing.wpg"),
+                                        Sample("bitmap.wpg")});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
+    EXPECT_NE(json.err.find("missing.wpg"), std::string::npos);
 }
 
 }  // namespace

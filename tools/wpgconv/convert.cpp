@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "all_pages.h"
 #include "batch_command.h"
 #include "convert/pixels/glyph_outline.h"
 #include "convert/convert.h"
@@ -50,7 +51,10 @@ const char kHelpHead[] =
     "              did where it was made (its opaque hatches are filled with that colour too); clip\n"
     "              art for another page wants none. A bitmap picture covers its whole frame\n"
     "  --page N    write page N only; an end record in a vector picture closes a page, and what\n"
-    "              follows it is the next page. Default: the first page (PDF: every page)\n"
+    "              follows it is the next page. Default: the first page (PDF: every page), and\n"
+    "              a note on standard error when the picture has more\n"
+    "  --page all  every page: a PDF holds them all; an SVG or a PNG is written a file a page,\n"
+    "              OUT's name with the page number before the extension (out-1.png, out-2.png)\n"
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
     "  --strict    refuse a picture whose file ends before the picture does (by default it is\n"
     "              written with what the file holds, and a warning)\n"
@@ -134,6 +138,13 @@ int Run(const std::vector<std::string> &args) {
         return FileError(outPath, std::string(format == Format::Png ? "PNG" : "PDF") +
                                       " output is not available: this build has no Cairo (only SVG is)");
 
+    // Every page, each into a file of its own: a PDF holds them all already.
+    const bool allPages = parsed.has("--page") && parsed.values["--page"] == "all";
+    if (allPages) {
+        parsed.values.erase("--page");
+        if (format != Format::Pdf && (path == "-" || toStdout))
+            return UsageError("convert", "--page all writes a file a page: it needs FILE and OUT to be files");
+    }
     vswpgconv::ConvertOptions convert;
     if (!ParseConvertOptions(parsed, convert, error)) return UsageError("convert", error);
     convert.format = format;
@@ -144,7 +155,9 @@ int Run(const std::vector<std::string> &args) {
 
     ProgressBar bar("converting " + path);
     convert.progress = [&bar](double done) { bar.Update(done); };
-    const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
+    const FileOutcome outcome = allPages && format != Format::Pdf
+                                    ? ConvertAllPages(loader.rtns(), path, outPath, convert)
+                                    : ConvertFile(loader.rtns(), path, outPath, convert);
     bar.Finish();
     // Every format may have used Cairo (an SVG draws giant text as Cairo's glyph outlines).
     vswpgconv::ReleaseCairoCaches();
@@ -155,6 +168,8 @@ int Run(const std::vector<std::string> &args) {
     if (outcome.status == FileStatus::Failed) return FileError(outcome.subject, outcome.message);
     if (outcome.status == FileStatus::Partial)
         std::fprintf(stderr, "wpgconv: %s: warning: %s\n", outcome.subject.c_str(), outcome.message.c_str());
+    if (format != Format::Pdf && !allPages && !parsed.has("--page"))
+        std::fputs(FirstPageNotice(path, outcome.pages).c_str(), stderr);
     return kExitOk;
 }
 

@@ -30,6 +30,7 @@ FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std
         result = vswpgconv::Convert(rtns, input.source(), options, sink);
     }
     outcome.outputBytes = result.outputBytes;
+    outcome.pages = result.pages;
     if (!result.written()) {
         output.Discard();
         if (result.status == vswpgconv::Status::OutputFailed)

@@ -24,6 +24,7 @@ struct FileOutcome {
     // The path the message is about (the input or the output; "-" for standard output).
     std::string subject;
     uint64_t outputBytes = 0;
+    size_t pages = 0;  // of the picture, when it was read (ConvertResult::pages)
 };
 
 // Converts inPath ("-": standard input) into outPath ("-": standard output) with options, through
