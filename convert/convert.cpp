@@ -93,11 +93,13 @@ ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const C
         render.inputBytes = source.Size().value_or(0);
         render.threads = options.threads;
         render.background = options.background;
+        render.dpi = options.dpi;
         std::unique_ptr<PictureSink> writer;
 #if VSWPG_HAVE_PNG_ENCODER
         // Bitmap pictures go to the bitmap writers, the PNG encoder's lines as they come.
         PngBitmapOptions png{options.compression, options.maxPixels};
         png.threads = options.threads;
+        png.dpi = options.dpi;
 #endif
         switch (options.format) {
         case Format::Svg:

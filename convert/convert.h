@@ -30,6 +30,9 @@ struct ConvertOptions {
     // A box in pixels to fit the picture inside, its aspect kept (--width, --height); when set it
     // decides the scale instead.
     FitBox fit;
+    // Pixels an inch (--dpi, which also sets scale to dpi / 96): a PNG says it, a PDF page keeps
+    // the picture's size in inches. 0: no resolution asked.
+    uint32_t dpi = 0;
     // What a vector picture is drawn on (--background): by default the colour its header names.
     Backdrop background;
     // 1-based; 0: the first page (PDF: every page).

@@ -1,7 +1,8 @@
 // The options a user reaches for beside --scale, through wpgconv as the user runs it: a size in
 // pixels (--width, --height) fitted with the aspect kept, for one file and for a batch; the
 // background a vector picture is drawn on (--background); the pages of a picture of several (info,
-// --page all, the note when only the first was written); info of many files.
+// --page all, the note when only the first was written); info of many files; --dpi as a
+// resolution.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,6 +182,38 @@ TEST_F(ConvertOptions, InfoOfManyFiles) {
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
     EXPECT_NE(json.err.find("missing.wpg"), std::string::npos);
+}
+
+// The pHYs chunk's pixels a metre (unit 1), or 0 when there is none.
+uint32_t PngPixelsPerMetre(const std::string &png) {
+    const size_t at = png.find("pHYs");
+    if (at == std::string::npos || at + 13 > png.size() || png[at + 12] != 1) return 0;
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(png[at + 4 + i]);
+    return v;
+}
+
+// 300 an inch is 11811 a metre. The PDF page of the 4 x 3 inch sample stays 288 x 216 points
+// whatever the resolution, and the 16 x 8 pixel bitmap's at 12 x 6 (96 an inch) too.
+TEST_F(ConvertOptions, DpiIsAResolution) {
+    ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("v.png"), "--dpi", "300"}).status, 0);
+    const std::string vector = wpgtest::Slurp(dir_.Path("v.png"));
+    EXPECT_EQ(wpgtest::DecodePng(vector).width, 1200u);
+    EXPECT_EQ(PngPixelsPerMetre(vector), 11811u);
+    ASSERT_EQ(Wpgconv({"convert", Sample("bitmap.wpg"), dir_.Path("b.png"), "--dpi", "300"}).status, 0);
+    EXPECT_EQ(PngPixelsPerMetre(wpgtest::Slurp(dir_.Path("b.png"))), 11811u);
+    ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("z.png"), "--scale", "2"}).status, 0);
+    EXPECT_EQ(PngPixelsPerMetre(wpgtest::Slurp(dir_.Path("z.png"))), 0u);
+
+    for (const char *dpi : {"300", "72", "1200"}) {
+        ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("v.pdf"), "--dpi", dpi}).status, 0);
+        EXPECT_NE(wpgtest::Slurp(dir_.Path("v.pdf")).find("/MediaBox [0 0 288 216]"), std::string::npos) << dpi;
+        ASSERT_EQ(Wpgconv({"convert", Sample("bitmap.wpg"), dir_.Path("b.pdf"), "--dpi", dpi}).status, 0);
+        EXPECT_NE(wpgtest::Slurp(dir_.Path("b.pdf")).find("/MediaBox [0 0 12 6]"), std::string::npos) << dpi;
+    }
+    // The zoom still grows the page.
+    ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("z.pdf"), "--scale", "2"}).status, 0);
+    EXPECT_NE(wpgtest::Slurp(dir_.Path("z.pdf")).find("/MediaBox [0 0 576 432]"), std::string::npos);
 }
 
 }  // namespace

@@ -386,7 +386,14 @@ struct RenderOptions {
     uint64_t inputBytes = 0;         // of the file: the PNG work bound grows with it
     unsigned threads = 0;            // a PNG's drawing threads; 0: as many as the machine has
     Backdrop background;             // --background
+    // Pixels an inch asked for (--dpi): written into a PNG, and a PDF page keeps the picture's
+    // size in inches with its pixels (its bitmaps') at that many an inch; 0: none asked, a PDF at
+    // 3/4 point a pixel as at 96 an inch.
+    uint32_t dpi = 0;
 };
+
+// Points of a PDF page a pixel of the output: 72 an inch over the pixels an inch.
+inline double PointsPerPixel(uint32_t dpi) { return dpi != 0 ? 72.0 / dpi : 0.75; }
 
 // The pages of the picture: those of a vector picture, one for a bitmap.
 size_t PageCount(const Picture &picture);

@@ -10,7 +10,6 @@ namespace vswpgconv {
 
 namespace {
 
-constexpr double kPointsPerPixel = 0.75;  // 72 points an inch at 96 pixels an inch
 
 // A number as PDF writes it: at most four decimals, no trailing zeros, no exponent.
 std::string Number(double value) {
@@ -42,8 +41,8 @@ bool PdfBitmap::Begin(const BitmapInfo &info) {
     const uint32_t w = Resampler::OutputSize(info.width, info.scale);
     const uint32_t h = Resampler::OutputSize(info.height, info.scale);
     if (w == 0 || h == 0) return Fail("the scale of a bitmap must be a positive number", Status::Unsupported);
-    pageWidth_ = w * kPointsPerPixel;
-    pageHeight_ = h * kPointsPerPixel;
+    pageWidth_ = w * PointsPerPixel(options().dpi);
+    pageHeight_ = h * PointsPerPixel(options().dpi);
     // The rows go into the PDF as they are; the page's size does the scaling.
     BitmapInfo rows = info;
     rows.scale = 1.0;

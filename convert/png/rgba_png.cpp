@@ -17,6 +17,7 @@ bool RgbaPng::Begin(uint32_t width, uint32_t height) {
     header_.height = height;
     header_.bitDepth = 8;
     header_.colourType = kPngRgba;
+    header_.pixelsPerMetre = options_.dpi != 0 ? PixelsPerMetre(options_.dpi) : 0;
     DeflateSettings settings;
     settings.level = options_.compression < 0 ? kDefaultPngCompression : std::min(options_.compression, 9);
     settings.filter = FilterChoice::Adaptive;

@@ -513,6 +513,7 @@ public:
         vswpgconv::PngBitmapOptions png;
         png.maxPixels = options_.maxPixels;
         png.threads = options_.threads;
+        png.dpi = options_.dpi;
         if (Transparent()) return WriteRgba(png);
         vswpgconv::PngBitmap encoder(out_, png);
         vswpgconv::BitmapInfo info;

@@ -62,6 +62,7 @@ bool ParseConvertOptions(const ParsedArgs &parsed, vswpgconv::ConvertOptions &op
             return false;
         }
         options.scale = static_cast<double>(dpi) / 96.0;
+        options.dpi = static_cast<uint32_t>(dpi);
     }
     if (!ParseFitBox(parsed, options.fit, error)) return false;
     if (parsed.has("--background") && !ParseBackdrop(parsed.values.at("--background"), options.background, error))
