@@ -79,29 +79,41 @@ ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, co
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
                                                  " bytes" + RaiseHint(LimitId::OutputBytes));
+        double scale = options.scale;
+        if (options.fit.any()) {
+            const std::optional<Picture> header = PictureHeader(rtns, source, level, type);
+            if (header) {
+                const std::optional<double> fit = FitScale(*header, options.fit);
+                if (!fit) return Fail(Status::NoPicture, "the picture has no size to fit into --width or --height");
+                scale = *fit;
+            }
+        }
         // An SVG's bytes go through the count of its elements.
         std::optional<SvgElementBound> elements;
         OutputSink &sink = options.format == Format::Svg ? elements.emplace(out, options.maxSvgElements) : out;
         SinkStreamBuf buf(sink);
         std::ostream stream(&buf);
         RenderOptions render;
-        render.scale = options.scale;
+        render.scale = scale;
         render.page = options.page;
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
         render.threads = options.threads;
+        render.background = options.background;
+        render.dpi = options.dpi;
         std::unique_ptr<PictureSink> writer;
 #if VSWPG_HAVE_PNG_ENCODER
         // Bitmap pictures go to the bitmap writers, the PNG encoder's lines as they come.
         PngBitmapOptions png{options.compression, options.maxPixels};
         png.threads = options.threads;
+        png.dpi = options.dpi;
 #endif
         switch (options.format) {
         case Format::Svg:
 #if VSWPG_HAVE_PNG_ENCODER
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<SvgBitmap>(sink, png),
                                                          NewSvgSink(render, stream, CompressedPng(png)),
-                                                         options.scale, options.page, sink);
+                                                         scale, options.page, sink);
 #else
             // A build without the PNG encoder (the browser's) embeds bitmaps as stored PNG.
             writer = NewSvgSink(render, stream);
@@ -110,12 +122,12 @@ ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, co
 #if VSWPG_HAVE_CAIRO
         case Format::Png:
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<PngBitmap>(out, png),
-                                                         NewPngSink(render, out), options.scale,
+                                                         NewPngSink(render, out), scale,
                                                          options.page, out);
             break;
         case Format::Pdf:
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<PdfBitmap>(out, png),
-                                                         NewPdfWriter(render, out), options.scale,
+                                                         NewPdfWriter(render, out), scale,
                                                          options.page, out);
             break;
 #else

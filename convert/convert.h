@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "convert/fit_size.h"
 #include "convert/model/limits.h"
 #include "convert/model/status.h"
 #include "convert/sink/output_sink.h"
@@ -26,6 +27,14 @@ struct ConvertOptions {
     Format format = Format::Svg;
     // Output pixels: a vector picture at 96 an inch times scale, a bitmap at scale pixels a pixel.
     double scale = 1.0;
+    // A box in pixels to fit the picture inside, its aspect kept (--width, --height); when set it
+    // decides the scale instead.
+    FitBox fit;
+    // Pixels an inch (--dpi, which also sets scale to dpi / 96): a PNG says it, a PDF page keeps
+    // the picture's size in inches. 0: no resolution asked.
+    uint32_t dpi = 0;
+    // What a vector picture is drawn on (--background): by default the colour its header names.
+    Backdrop background;
     // 1-based; 0: the first page (PDF: every page).
     size_t page = 0;
     // The file-type number to open with; unset: from the file's first bytes (1507 or 5001).

@@ -224,7 +224,7 @@ TEST_F(WpgconvCli, InfoDescribesABitmap) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"section\": \"bitmap\", \"bitmap\": {\"width\": 8, \"height\": 3, "
                             "\"bitsPerPixel\": 8}, \"palette\": {\"sent\": true, \"entries\": 256}, "
-                            "\"scanLines\": 3}"),
+                            "\"scanLines\": 3, \"pages\": 1}"),
               std::string::npos)
         << json.out;
 }

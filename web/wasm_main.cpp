@@ -16,6 +16,7 @@
 #include "convert/convert.h"
 #include "convert/level2/level2_facts.h"
 #include "convert/level2/picture_level.h"
+#include "convert/page_count.h"
 #include "convert/sink/output_sink.h"
 #include "host/file_source.h"
 #include "host/picture_facts.h"
@@ -129,5 +130,8 @@ WEB_EXPORT("facts") const Reply *Facts(const char *name, uint32_t nameSize, uint
     vswpghost::PictureFacts facts;
     const vswpghost::ReadOutcome read = vswpghost::GatherFacts(rtns, source, type, facts);
     if (read.end != vswpghost::ReadEnd::Ended) return Answer(kFailed, {}, vswpghost::ReadFailure(read));
-    return Answer(kOk, json ? vswpghost::FactsJson(path, type, facts) : vswpghost::FactsText(path, type, facts), {});
+    std::string text = json ? vswpghost::FactsJson(path, type, facts) : vswpghost::FactsText(path, type, facts);
+    if (const std::optional<size_t> pages = vswpgconv::CountPages(rtns, source, type))
+        text = vswpgconv::WithPages(text, *pages, json != 0);
+    return Answer(kOk, std::move(text), {});
 }

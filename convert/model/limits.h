@@ -20,6 +20,9 @@ constexpr uint64_t kMaxOutputBytes = uint64_t{4} << 30;
 constexpr uint64_t kMaxPixels = 100000000;
 // A side of the PNG of a vector picture: the widest image Cairo draws.
 constexpr uint32_t kMaxRasterSide = 32767;
+// The largest --width or --height: a PNG side can be no larger, and an SVG or PDF of more pixels
+// than a PNG could hold is a zoom (--scale), not a size someone asks for.
+constexpr uint32_t kMaxFitSide = kMaxRasterSide;
 // The estimated drawing of the PNG of a vector picture, in nanoseconds: a base, and more for each
 // byte of the file and each pixel of the PNG (convert/raster/png_work.h).
 constexpr double kMaxPngWork = 3e9;

@@ -21,6 +21,15 @@ Rgb ResolveColor(uint32_t value, const std::vector<Rgb> &palette) {
 
 Rgb Background(const VectorPicture &picture) { return ResolveColor(picture.header.background, picture.palette); }
 
+std::optional<Rgb> BackdropColour(const VectorPicture &picture, const Backdrop &backdrop) {
+    switch (backdrop.kind) {
+    case Backdrop::Kind::Picture: return Background(picture);
+    case Backdrop::Kind::Colour: return backdrop.colour;
+    case Backdrop::Kind::None: return std::nullopt;
+    }
+    return Background(picture);
+}
+
 // ---- bitmaps ----
 
 bool BitmapDepthSupported(uint16_t bitsPerPixel) {

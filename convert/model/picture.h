@@ -83,6 +83,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,17 @@ struct OutputSize {
 };
 OutputSize PixelSize(const Picture &picture, double scale);
 
+// What is drawn behind a vector picture: the background colour its header names, another colour,
+// or nothing (a PNG with alpha, an SVG and a PDF page without a ground, for clip art laid on a page
+// of its own). An opaque hatch's ground is the brush's and stays the picture's colour.
+struct Backdrop {
+    enum class Kind : uint8_t { Picture, Colour, None };
+    Kind kind = Kind::Picture;
+    Rgb colour;
+};
+// The colour behind the picture; nullopt for none.
+std::optional<Rgb> BackdropColour(const VectorPicture &picture, const Backdrop &backdrop);
+
 // What a writer is asked for: the scale of PixelSize, and the page (1-based; 0: the first page,
 // or every page for a format that holds several).
 struct RenderOptions {
@@ -373,7 +385,15 @@ struct RenderOptions {
     uint64_t maxPixels = kMaxPixels;  // of a PNG raster (--max-pixels)
     uint64_t inputBytes = 0;         // of the file: the PNG work bound grows with it
     unsigned threads = 0;            // a PNG's drawing threads; 0: as many as the machine has
+    Backdrop background;             // --background
+    // Pixels an inch asked for (--dpi): written into a PNG, and a PDF page keeps the picture's
+    // size in inches with its pixels (its bitmaps') at that many an inch; 0: none asked, a PDF at
+    // 3/4 point a pixel as at 96 an inch.
+    uint32_t dpi = 0;
 };
+
+// Points of a PDF page a pixel of the output: 72 an inch over the pixels an inch.
+inline double PointsPerPixel(uint32_t dpi) { return dpi != 0 ? 72.0 / dpi : 0.75; }
 
 // The pages of the picture: those of a vector picture, one for a bitmap.
 size_t PageCount(const Picture &picture);

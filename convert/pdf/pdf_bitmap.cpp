@@ -12,7 +12,6 @@ namespace vswpgconv {
 
 namespace {
 
-constexpr double kPointsPerPixel = 0.75;  // 72 points an inch at 96 pixels an inch
 
 std::string ColourSpace(const PngHeader &h) {
     if (h.colourType == kPngGrey) return "/DeviceGray";
@@ -34,8 +33,8 @@ bool PdfBitmap::Begin(const BitmapInfo &info) {
     const uint32_t w = Resampler::OutputSize(info.width, info.scale);
     const uint32_t h = Resampler::OutputSize(info.height, info.scale);
     if (w == 0 || h == 0) return Fail("the scale of a bitmap must be a positive number", Status::Unsupported);
-    pageWidth_ = w * kPointsPerPixel;
-    pageHeight_ = h * kPointsPerPixel;
+    pageWidth_ = w * PointsPerPixel(options().dpi);
+    pageHeight_ = h * PointsPerPixel(options().dpi);
     // The rows go into the PDF as they are; the page's size does the scaling.
     BitmapInfo rows = info;
     rows.scale = 1.0;

@@ -133,6 +133,8 @@ private:
     OutputSink &out_;
     Picture frame_;
     double width_ = 0, height_ = 0;  // of a page, in points
+    // Points a pixel: 3/4 as at 96 pixels an inch, or what --dpi asks for.
+    double Pt() const { return PointsPerPixel(options_.dpi); }
     PixelFrame pixels_;              // the drawing is in output pixels, 3/4 point each
     std::vector<uint64_t> offsets_{0};
     uint32_t pagesObject_ = 0, resourcesObject_ = 0, catalogObject_ = 0;
@@ -180,8 +182,8 @@ bool PdfWriter::Begin(const Picture &picture) {
         return Fail("the scale must be a positive number", Status::Unsupported);
     const OutputSize px = PixelSize(frame_, options_.scale);
     // Points are 72 an inch, pixels 96.
-    width_ = std::max(px.width * 0.75, 1.0);
-    height_ = std::max(px.height * 0.75, 1.0);
+    width_ = std::max(px.width * Pt(), 1.0);
+    height_ = std::max(px.height * Pt(), 1.0);
     Put("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
     catalogObject_ = Reserve();
     pagesObject_ = Reserve();
@@ -189,7 +191,7 @@ bool PdfWriter::Begin(const Picture &picture) {
     // A bitmap picture is the bitmap writers' (convert/pdf_bitmap.h): this writer draws vector pages.
     if (picture.kind != PictureKind::Vector)
         return Fail("the PDF writer draws vector pictures only", Status::Unsupported);
-    pixels_ = FrameOf(frame_.vector, width_ / 0.75, height_ / 0.75);
+    pixels_ = FrameOf(frame_.vector, width_ / Pt(), height_ / Pt());
     return out_.ok();
 }
 
@@ -228,14 +230,16 @@ void PdfWriter::OpenPage() {
     dash_ = "[] 0 d";
     // Output pixels to points: 3/4 point a pixel, y down from the page's top.
     content_ += "q ";
-    Num(0.75), Num(0), Num(0), Num(-0.75), Num(0), Num(height_);
+    Num(Pt()), Num(0), Num(0), Num(-Pt()), Num(0), Num(height_);
     Op("cm");
-    const double w = width_ / 0.75, h = height_ / 0.75;
+    const double w = width_ / Pt(), h = height_ / Pt();
     Num(0), Num(0), Num(w), Num(h);
     Op("re W n");
-    Fill(Background(frame_.vector));
-    Num(0), Num(0), Num(w), Num(h);
-    Op("re f");
+    if (const std::optional<Rgb> ground = BackdropColour(frame_.vector, options_.background)) {
+        Fill(*ground);
+        Num(0), Num(0), Num(w), Num(h);
+        Op("re f");
+    }
 }
 
 bool PdfWriter::Flush(bool all) {
@@ -399,7 +403,7 @@ void PdfWriter::Hatch(const Outline &outline, const Attributes &a, const VectorP
             if (first) x0 = x1 = p.x, y0 = y1 = p.y, first = false;
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         }
-    const double w = width_ / 0.75, h = height_ / 0.75;
+    const double w = width_ / Pt(), h = height_ / Pt();
     auto clampTo = [](double v, double high) { return static_cast<int>(std::clamp(v, 0.0, high)); };
     const int bx0 = clampTo(std::floor(x0), std::ceil(w)), bx1 = clampTo(std::ceil(x1), std::ceil(w));
     const int by0 = clampTo(std::floor(y0), std::ceil(h)), by1 = clampTo(std::ceil(y1), std::ceil(h));
@@ -478,7 +482,7 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
     const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
     if (rows == 0 || b.header.width == 0) return true;
     const PathPoint p0 = pixels_.Map({placed.left, placed.top}), p1 = pixels_.Map({placed.right, placed.bottom});
-    const PixelBox box = SnapBox(p0.x, p0.y, p1.x, p1.y, width_ / 0.75, height_ / 0.75);
+    const PixelBox box = SnapBox(p0.x, p0.y, p1.x, p1.y, width_ / Pt(), height_ / Pt());
     if (box.empty()) return true;
     const double w = static_cast<double>(box.x1 - box.x0);
     const double h = static_cast<double>(box.y1 - box.y0) * rows / b.header.height;
@@ -527,7 +531,7 @@ bool PdfWriter::Shape(const VectorPicture &, const vswpgconv::Shape &shape, size
 // kLargestSkewedBox pixels goes unclipped.
 bool PdfWriter::SkewedBitmap(const PlacedBitmap &placed) {
     const BitmapPicture &b = *placed.bitmap;
-    const SkewedPixels skew = SkewPixels(placed, pixels_, width_ / 0.75, height_ / 0.75);
+    const SkewedPixels skew = SkewPixels(placed, pixels_, width_ / Pt(), height_ / Pt());
     if (skew.empty()) return out_.ok();
     const PixelSpan rows = SkewedRows(skew);
     if (rows.x0 >= rows.x1) return out_.ok();
@@ -586,7 +590,7 @@ bool PdfWriter::End(size_t pages) {
         const std::string n = std::to_string(tile.size);
         Object(def.object);
         Put("<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + n + " " + n + "] /XStep " + n +
-            " /YStep " + n + " /Resources << >> /Matrix [0.75 0 0 -0.75 0 " + NumberText(height_) + "] /Length " +
+            " /YStep " + n + " /Resources << >> /Matrix [" + NumberText(Pt()) + " 0 0 " + NumberText(-Pt()) + " 0 " + NumberText(height_) + "] /Length " +
             std::to_string(body.size()) + " >>\nstream\n" + body + "endstream\nendobj\n");
         patterns += " " + def.name + " " + std::to_string(def.object) + " 0 R";
     }

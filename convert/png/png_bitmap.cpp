@@ -210,6 +210,7 @@ bool PngBitmap::End() {
     header.height = outH_;
     header.colourType = colourType_;
     header.bitDepth = depth_;
+    header.pixelsPerMetre = options_.dpi != 0 ? PixelsPerMetre(options_.dpi) : 0;
     header.palette = palette_;
     return Deliver(header, *spool_);
 }

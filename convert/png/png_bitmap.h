@@ -45,6 +45,9 @@ struct PngBitmapOptions {
     uint64_t maxPixels = kMaxPixels;
     unsigned threads = 0;  // compressing threads; 0: the machine's, see ImageDeflater
     size_t spoolMemory = Spool::kDefaultMemory;
+    // Pixels an inch written into the PNG (--dpi), and of a PDF's page of the bitmap; 0: none
+    // said (a PDF at 96 an inch).
+    uint32_t dpi = 0;
 };
 
 class PngBitmap : public BitmapSink {
@@ -61,6 +64,7 @@ public:
     uint32_t height() const { return outH_; }
 
 protected:
+    const PngBitmapOptions &options() const { return options_; }
     // Writes the file once every row is compressed: `natural` is the form the rows were compressed
     // in, rowAlpha() says which rows are missing. The PNG is written here; a writer of another
     // container (PdfBitmap) puts the same compressed rows in its own.

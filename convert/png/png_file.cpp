@@ -58,6 +58,8 @@ size_t PngFilterBytes(const PngHeader &header) {
     return bits < 8 ? 1 : bits / 8;
 }
 
+uint32_t PixelsPerMetre(uint32_t dpi) { return static_cast<uint32_t>(dpi / 0.0254 + 0.5); }
+
 size_t PngRowBytes(const PngHeader &header) {
     return (size_t{header.width} * Channels(header.colourType) * header.bitDepth + 7) / 8;
 }
@@ -98,6 +100,12 @@ bool WritePng(const PngHeader &header, Spool &imageData, OutputSink &out) {
         trns.n_type3_entries = static_cast<uint32_t>(std::min<size_t>(header.paletteAlpha.size(), 256));
         for (uint32_t i = 0; i < trns.n_type3_entries; ++i) trns.type3_alpha[i] = header.paletteAlpha[i];
         rc = spng_set_trns(ctx.get(), &trns);
+    }
+    if (rc == 0 && header.pixelsPerMetre != 0) {
+        spng_phys phys{};
+        phys.ppu_x = phys.ppu_y = header.pixelsPerMetre;
+        phys.unit_specifier = 1;  // the metre
+        rc = spng_set_phys(ctx.get(), &phys);
     }
     if (rc == 0) rc = spng_encode_chunks(ctx.get());
     if (rc != 0) {

@@ -27,7 +27,13 @@ struct PngHeader {
     std::vector<uint8_t> paletteAlpha;  // indexed: the alpha of the first entries (tRNS)
     std::optional<uint16_t> greyKey;    // greyscale: the one value that is transparent (tRNS)
     std::optional<Rgb> rgbKey;         // RGB: the one colour that is transparent (tRNS)
+    // The resolution (pHYs), in pixels a metre as the format counts; 0: none written, and a
+    // viewer takes its own (mostly 96 or 72 an inch).
+    uint32_t pixelsPerMetre = 0;
 };
+
+// Pixels an inch as the pixels a metre of pHYs, rounded.
+uint32_t PixelsPerMetre(uint32_t dpi);
 
 // Bytes a pixel for the filters (at least 1) and bytes an unfiltered row, for a header.
 size_t PngFilterBytes(const PngHeader &header);

@@ -19,6 +19,7 @@
 #include "convert/pixels/pixel_space.h"
 #include "convert/pixels/scaled_font_lock.h"
 #include "convert/png/png_bitmap.h"
+#include "convert/png/rgba_png.h"
 #include "convert/raster/cairo_shape.h"
 #include "convert/raster/png_work.h"
 #endif
@@ -52,6 +53,8 @@ public:
         : p_(&picture), cr_(cr), width_(width), height_(height), unit_(unit), raster_(raster),
           frame_(FrameOf(picture, width, height)) {}
 
+    // What BeginPage lays behind the drawing; nullopt: nothing (the raster stays transparent).
+    void SetBackdrop(std::optional<Rgb> colour) { backdrop_ = colour; }
     // The frame's background and clip; then items; then the end of the page.
     void BeginPage();
     void Item(const VectorPicture &window, const vswpgconv::Item &item) {
@@ -74,6 +77,7 @@ private:
     PixelFrame frame_;
     std::map<std::pair<uint16_t, uint32_t>, PatternPtr> hatches_;
     double hatchPixels_ = 0;  // of the tiles kept
+    std::optional<Rgb> backdrop_;
 };
 
 void VectorPainter::BeginPage() {
@@ -81,8 +85,10 @@ void VectorPainter::BeginPage() {
     cairo_identity_matrix(cr_);
     cairo_scale(cr_, unit_, unit_);
     cairo_rectangle(cr_, 0, 0, width_, height_);
-    SetColor(cr_, Background(*p_));
-    cairo_fill_preserve(cr_);
+    if (backdrop_) {
+        SetColor(cr_, *backdrop_);
+        cairo_fill_preserve(cr_);
+    }
     cairo_clip(cr_);
     // Glyphs are placed by the converter (PlaceText); the font engine must not move them.
     cairo_font_options_t *options = cairo_font_options_create();
@@ -427,7 +433,8 @@ public:
             auto band = std::make_unique<Band>();
             band->top = static_cast<uint32_t>(uint64_t{height} * i / count);
             band->rows = static_cast<uint32_t>(uint64_t{height} * (i + 1) / count) - band->top;
-            band->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size_.width),
+            band->surface.reset(cairo_image_surface_create(Transparent() ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                                           static_cast<int>(size_.width),
                                                            static_cast<int>(band->rows)));
             if (cairo_surface_status(band->surface.get()) != CAIRO_STATUS_SUCCESS)
                 return Fail("out of memory while allocating the PNG raster", Status::OutOfMemory);
@@ -436,6 +443,7 @@ public:
             band->window = v;
             band->painter = std::make_unique<VectorPainter>(band->window, band->cr.get(), static_cast<double>(size_.width),
                                                             static_cast<double>(size_.height), 1, true);
+            band->painter->SetBackdrop(BackdropColour(v, options_.background));
             band->painter->BeginPage();
             bands_.push_back(std::move(band));
         }
@@ -510,6 +518,8 @@ public:
         vswpgconv::PngBitmapOptions png;
         png.maxPixels = options_.maxPixels;
         png.threads = options_.threads;
+        png.dpi = options_.dpi;
+        if (Transparent()) return WriteRgba(png);
         vswpgconv::PngBitmap encoder(out_, png);
         vswpgconv::BitmapInfo info;
         info.width = static_cast<uint32_t>(size_.width);
@@ -541,6 +551,36 @@ public:
 
 private:
     size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Transparent() const { return options_.background.kind == Backdrop::Kind::None; }
+    // The raster without a background: Cairo keeps premultiplied ARGB, a PNG straight RGBA.
+    bool WriteRgba(const vswpgconv::PngBitmapOptions &png) {
+        vswpgconv::RgbaPng encoder(out_, png);
+        if (!encoder.Begin(static_cast<uint32_t>(size_.width), static_cast<uint32_t>(size_.height)))
+            return Fail(encoder.error());
+        std::vector<uint8_t> rgba(static_cast<size_t>(size_.width) * 4);
+        for (auto &band : bands_) {
+            const unsigned char *data = cairo_image_surface_get_data(band->surface.get());
+            const int stride = cairo_image_surface_get_stride(band->surface.get());
+            for (uint32_t y = 0; y < band->rows; ++y) {
+                const auto *row = reinterpret_cast<const uint32_t *>(data + static_cast<ptrdiff_t>(y) * stride);
+                for (size_t x = 0; x < size_.width; ++x) {
+                    const uint32_t p = row[x];
+                    const uint32_t a = p >> 24;
+                    uint8_t *q = rgba.data() + x * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        const uint32_t v = (p >> (16 - 8 * c)) & 0xff;
+                        q[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+                    }
+                    q[3] = static_cast<uint8_t>(a);
+                }
+                if (!encoder.Row(rgba.data())) return Fail(encoder.error());
+            }
+            band->cr.reset();
+            band->surface.reset();
+        }
+        if (!encoder.End()) return Fail(encoder.error());
+        return true;
+    }
     bool Fail(std::string why, Status status = Status::OutputFailed) {
         if (!error_.empty()) return false;
         error_ = std::move(why);

@@ -65,6 +65,8 @@ public:
     VectorWriter(const VectorPicture &frame, std::ostream &out, const EncodePng &encode)
         : p_(&frame), out_(out), encode_(encode) {}
 
+    // What Begin lays behind the drawing; nullopt: nothing.
+    void SetBackdrop(std::optional<Rgb> colour) { backdrop_ = colour; }
     // The document's head and the frame's background; then items; then the end.
     void Begin(OutputSize size);
     // window: the frame, the palette and the item's own attributes, points and text.
@@ -102,6 +104,7 @@ private:
     std::string element_;  // the element being written, kept from item to item for its capacity
     uint64_t gradients_ = 0, clips_ = 0;  // named so far
     std::string error_;
+    std::optional<Rgb> backdrop_;
 };
 
 void VectorWriter::Begin(OutputSize size) {
@@ -113,9 +116,10 @@ void VectorWriter::Begin(OutputSize size) {
          // Joins are mitred up to ten times the pen's width, as in the PNG and the PDF (SVG's own
          // default is four).
          << "width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h
-         << "\" stroke-miterlimit=\"" << Num(kMiterLimit) << "\">\n"
-         << "<rect x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h << "\" fill=\"" << Hex(Background(*p_))
-         << "\"/>\n";
+         << "\" stroke-miterlimit=\"" << Num(kMiterLimit) << "\">\n";
+    if (backdrop_)
+        out_ << "<rect x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h << "\" fill=\"" << Hex(*backdrop_)
+             << "\"/>\n";
 }
 
 std::string VectorWriter::Pattern(const Brush &brush, bool opaque) {
@@ -476,6 +480,7 @@ public:
         frame_ = picture;
         if (picture.kind == PictureKind::Vector) {
             writer_ = std::make_unique<VectorWriter>(frame_.vector, out_, encode_);
+            writer_->SetBackdrop(BackdropColour(frame_.vector, options_.background));
             writer_->Begin(PixelSize(frame_, options_.scale));
         }
         return Good();

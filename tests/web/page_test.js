@@ -71,7 +71,9 @@ function commandLine(picture, page) {
   return {
     ok: convert.status === 0,
     svg: convert.status === 0 ? fs.readFileSync(out, 'utf8') : null,
-    message: convert.stderr.trim(),
+    // The note of the pages left out is about the files written; the page offers them by its
+    // page selector.
+    message: convert.stderr.split('\n').filter((line) => !/: wrote page 1 of \d+ /.test(line)).join('\n').trim(),
     facts: info.status === 0 ? info.stdout.trim() : null,
     factsText: infoText.status === 0 ? infoText.stdout : null,
     bitmap: info.status === 0 && JSON.parse(info.stdout).section === 'bitmap',

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "all_pages.h"
 #include "batch_command.h"
 #include "convert/pixels/glyph_outline.h"
 #include "convert/convert.h"
@@ -19,7 +20,8 @@ namespace {
 
 // The help, in parts around the numbers of the converter's table of limits.
 const char kHelpHead[] =
-    "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N] [--page N]\n"
+    "Usage: wpgconv convert FILE OUT [--format svg|png|pdf] [--scale S | --dpi N]\n"
+    "                                [--width W] [--height H] [--background COLOUR|none] [--page N]\n"
     "                                [--type N] [--strict] [--timeout S] [--compression N]\n"
     "                                [--max-output B] [--max-pixels N] [--max-pages N]\n"
     "                                [--max-bitmap-pixels N] [--max-elements N]\n"
@@ -43,9 +45,24 @@ const char kHelpHead[] =
     "              3/4 point per pixel, as at 96 pixels an inch. A bitmap at a whole S repeats\n"
     "              each pixel S x S times; at any other S it is resampled: by area averaging\n"
     "              when reduced, to the nearest pixel when enlarged (pixels stay crisp)\n"
-    "  --dpi N     the same as --scale N/96 (N from 1 to 9600)\n"
+    "  --dpi N     a resolution, N pixels an inch (1 to 9600), where --scale is a zoom: a PNG has\n"
+    "              the pixels of --scale N/96 and says N pixels an inch (pHYs), so that it prints\n"
+    "              at the picture's size; a PDF page keeps the picture's size in inches and draws\n"
+    "              its bitmaps at N pixels an inch; an SVG is as at --scale N/96\n"
+    "  --width W   a size in pixels instead of a scale: the picture fitted inside W pixels wide, or\n"
+    "  --height H  H high, or with both inside W x H, its aspect kept (so one side may come out\n"
+    "              smaller); a bitmap is resampled as for --scale. PDF pages measure 3/4 point per\n"
+    "              pixel\n"
+    "  --background COLOUR|none  what a vector picture is drawn on: none (a PNG with alpha, an SVG\n"
+    "              and a PDF page without a ground), white, black, #RRGGBB or #RGB. Default: the\n"
+    "              background colour the picture's header names, so that the picture looks as it\n"
+    "              did where it was made (its opaque hatches are filled with that colour too); clip\n"
+    "              art for another page wants none. A bitmap picture covers its whole frame\n"
     "  --page N    write page N only; an end record in a vector picture closes a page, and what\n"
-    "              follows it is the next page. Default: the first page (PDF: every page)\n"
+    "              follows it is the next page. Default: the first page (PDF: every page), and\n"
+    "              a note on standard error when the picture has more\n"
+    "  --page all  every page: a PDF holds them all; an SVG or a PNG is written a file a page,\n"
+    "              OUT's name with the page number before the extension (out-1.png, out-2.png)\n"
     "  --type N    open with file-type number N instead of the one the file's first bytes announce\n"
     "  --strict    refuse a picture whose file ends before the picture does (by default it is\n"
     "              written with what the file holds, and a warning)\n"
@@ -146,6 +163,13 @@ int Run(const std::vector<std::string> &args) {
         return FileError(outPath, std::string(format == Format::Png ? "PNG" : "PDF") +
                                       " output is not available: this build has no Cairo (only SVG is)");
 
+    // Every page, each into a file of its own: a PDF holds them all already.
+    const bool allPages = parsed.has("--page") && parsed.values["--page"] == "all";
+    if (allPages) {
+        parsed.values.erase("--page");
+        if (format != Format::Pdf && (path == "-" || toStdout))
+            return UsageError("convert", "--page all writes a file a page: it needs FILE and OUT to be files");
+    }
     vswpgconv::ConvertOptions convert;
     if (!ParseConvertOptions(parsed, convert, error)) return UsageError("convert", error);
     convert.format = format;
@@ -164,7 +188,9 @@ int Run(const std::vector<std::string> &args) {
         std::snprintf(seconds, sizeof seconds, "%g", timeout);
         StartTimeLimit(timeout, "wpgconv: " + path + ": timed out after " + seconds + " s (raise --timeout)");
     }
-    const FileOutcome outcome = ConvertFile(loader.rtns(), path, outPath, convert);
+    const FileOutcome outcome = allPages && format != Format::Pdf
+                                    ? ConvertAllPages(loader.rtns(), path, outPath, convert)
+                                    : ConvertFile(loader.rtns(), path, outPath, convert);
     StopTimeLimit();
     bar.Finish();
     // Every format may have used Cairo (an SVG draws giant text as Cairo's glyph outlines).
@@ -176,6 +202,8 @@ int Run(const std::vector<std::string> &args) {
     if (outcome.status == FileStatus::Failed) return FileError(outcome.subject, outcome.message);
     if (outcome.status == FileStatus::Partial)
         std::fprintf(stderr, "wpgconv: %s: warning: %s\n", outcome.subject.c_str(), outcome.message.c_str());
+    if (format != Format::Pdf && !allPages && !parsed.has("--page"))
+        std::fputs(FirstPageNotice(path, outcome.pages).c_str(), stderr);
     return kExitOk;
 }
 

@@ -59,6 +59,7 @@ FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std
     }
     outcome.outputBytes = result.outputBytes;
     outcome.level = result.level;
+    outcome.pages = result.pages;
     if (!result.written()) {
         output.Discard();
         if (result.status == vswpgconv::Status::OutputFailed)

@@ -26,6 +26,7 @@ struct FileOutcome {
     std::string subject;
     uint64_t outputBytes = 0;
     int level = 0;  // of the picture, when its header was read (ConvertResult::level)
+    size_t pages = 0;  // of the picture, when it was read (ConvertResult::pages)
 };
 
 // Converts inPath ("-": standard input) into outPath ("-": standard output) with options, through

@@ -1,5 +1,8 @@
 #include "convert_options.h"
 
+#include "background_option.h"
+#include "fit_options.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -27,7 +30,8 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 const std::vector<OptionSpec> kConversionOptions = {
     {"--format", true},      {"--scale", true},      {"--dpi", true},       {"--page", true},
     {"--type", true},        {"--max-output", true}, {"--max-pixels", true}, {"--max-pages", true},
-    {"--max-bitmap-pixels", true}, {"--max-elements", true}, {"--compression", true}};
+    {"--max-bitmap-pixels", true}, {"--max-elements", true}, {"--compression", true},
+    {"--width", true},       {"--height", true},     {"--background", true}};
 
 bool FormatFromName(std::string name, vswpgconv::Format &format) {
     for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -59,7 +63,11 @@ bool ParseConvertOptions(const ParsedArgs &parsed, vswpgconv::ConvertOptions &op
             return false;
         }
         options.scale = static_cast<double>(dpi) / 96.0;
+        options.dpi = static_cast<uint32_t>(dpi);
     }
+    if (!ParseFitBox(parsed, options.fit, error)) return false;
+    if (parsed.has("--background") && !ParseBackdrop(parsed.values.at("--background"), options.background, error))
+        return false;
     if (parsed.has("--page")) {
         const std::string text = value("--page");
         uint64_t page = 0;

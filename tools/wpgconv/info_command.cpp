@@ -9,10 +9,12 @@
 
 #include "convert/level2/level2_facts.h"
 #include "convert/level2/picture_level.h"
+#include "convert/page_count.h"
 #include "convert/sink/output_sink.h"
 #include "driver.h"
 #include "host/disk_file.h"
 #include "host/picture_facts.h"
+#include "info_files.h"
 #include "input_file.h"
 
 namespace wpgconv {
@@ -20,12 +22,15 @@ namespace wpgconv {
 namespace {
 
 const char kHelp[] =
-    "Usage: wpgconv info FILE [--json] [--type N]\n"
+    "Usage: wpgconv info FILE... [--json] [--type N]\n"
     "\n"
     "Reads the picture in FILE through the filter and describes it: the file-type number used,\n"
     "whether it is a vector picture or a bitmap, the frame (vector) or the size and bits per pixel\n"
-    "(bitmap), the units, the palette the filter sent, and the count of objects and attributes by\n"
-    "kind (vector) or of scan lines (bitmap).\n"
+    "(bitmap), the units, the palette the filter sent, the count of objects and attributes by\n"
+    "kind (vector) or of scan lines (bitmap), and the pages (those --page of convert takes).\n"
+    "Several files are described one after another: a block of lines each, a blank line between,\n"
+    "or with --json one object a line (JSON Lines). A file that fails is reported and the others\n"
+    "are still described.\n"
     "\n"
     "Options:\n"
     "  --json      print one JSON object instead of text\n"
@@ -34,7 +39,7 @@ const char kHelp[] =
     "\n"
     "FILE '-' reads standard input.\n"
     "\n"
-    "Exit status 0 on success; 1 when the file cannot be read as a picture or standard output\n"
+    "Exit status 0 on success; 1 when a file cannot be read as a picture or standard output\n"
     "cannot be written (one line on standard error says why); 2 for a usage error.\n";
 
 // A level-2 picture, read by the converter's level-2 reader.
@@ -58,8 +63,8 @@ int Run(const std::vector<std::string> &args) {
         std::fputs(kHelp, stdout);
         return kExitOk;
     }
-    if (parsed.positional.size() != 1)
-        return UsageError("info", parsed.positional.empty() ? "no FILE given" : "only one FILE, please");
+    if (parsed.positional.empty()) return UsageError("info", "no FILE given");
+    if (parsed.positional.size() > 1) return EachFile(parsed, &Run);
     int32_t forced = 0;
     if (parsed.has("--type") && !ParseFileType(parsed.values["--type"], forced))
         return UsageError("info", "--type needs a 32-bit number, not '" + parsed.values["--type"] + "'");
@@ -83,8 +88,10 @@ int Run(const std::vector<std::string> &args) {
         return FileError(path, std::string("cannot open the file: ") + std::strerror(source.error()));
     if (read.end != vswpghost::ReadEnd::Ended) return FileError(path, vswpghost::ReadFailure(read));
 
-    const std::string text = parsed.has("--json") ? vswpghost::FactsJson(path, type, facts)
-                                                  : vswpghost::FactsText(path, type, facts);
+    std::string text = parsed.has("--json") ? vswpghost::FactsJson(path, type, facts)
+                                            : vswpghost::FactsText(path, type, facts);
+    if (const std::optional<size_t> pages = vswpgconv::CountPages(loader.rtns(), source, type))
+        text = vswpgconv::WithPages(text, *pages, parsed.has("--json"));
     vswpgconv::FdSink out(STDOUT_FILENO);
     if (!out.Put(text) || !out.Flush()) return StdoutError(out.error());
     return kExitOk;

@@ -7,8 +7,9 @@
 _wpgconv_options() {
     case $1 in
     convert) echo "-o --output -r --recursive -j --jobs --format --scale --dpi --page --type" \
-        "--strict --max-output --max-pixels --max-pages --max-bitmap-pixels --max-elements" \
-        "--compression --report --update --shard --timeout --quiet --progress -h --help" ;;
+        "--strict --width --height --background --max-output --max-pixels --max-pages" \
+        "--max-bitmap-pixels --max-elements --compression --report --update --shard --timeout" \
+        "--quiet --progress -h --help" ;;
     info) echo "--json --type -h --help" ;;
     trace) echo "--type --stop --resume -h --help" ;;
     esac
@@ -16,8 +17,8 @@ _wpgconv_options() {
 _wpgconv_takes_value() {
     case $1 in
     -o | --output | -j | --jobs | --format | --scale | --dpi | --page | --type | --max-output | \
-        --max-pixels | --max-pages | --max-bitmap-pixels | --max-elements | --compression | --report | \
-        --shard | --timeout) return 0 ;;
+        --max-pixels | --max-pages | --max-bitmap-pixels | --max-elements | --compression | --width | \
+        --height | --background | --report | --shard | --timeout) return 0 ;;
     esac
     return 1
 }
@@ -63,6 +64,7 @@ _wpgconv() {
     if _wpgconv_takes_value "$prev"; then
         case $prev in
         --format) _wpgconv_add -W "svg png pdf" -- "$cur" ;;
+        --background) _wpgconv_add -W "none white black" -- "$cur" ;;
         -o | --output) _wpgconv_files folders "$cur" ;;
         --report) _wpgconv_files any "$cur" ;;
         esac
