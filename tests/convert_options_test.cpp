@@ -69,6 +69,18 @@ TEST_F(ConvertOptions, SizeFitsInsideKeepingTheAspect) {
     }
 }
 
+// A picture a tenth of an inch wide would need a zoom above --scale's largest for 32767 pixels.
+TEST_F(ConvertOptions, SizeBeyondTheLargestZoomIsRefused) {
+    wpgtest::WpgBuilder tiny;
+    tiny.start(120, 120).line(0, 0, 120, 120).end().endOfData();
+    const std::string file = dir_.Write("tiny.wpg", tiny.bytes());
+    const ProgramResult r = Wpgconv({"convert", file, dir_.Path("t.svg"), "--width", "32767"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("too small for that --width"), std::string::npos) << r.err;
+    EXPECT_TRUE(wpgtest::Slurp(dir_.Path("t.svg")).empty());
+    EXPECT_EQ(Wpgconv({"convert", file, dir_.Path("t.png"), "--width", "900"}).status, 0);
+}
+
 TEST_F(ConvertOptions, SizeInSvgAndPdfUnits) {
     ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("a.svg"), "--width", "800"}).status, 0);
     EXPECT_NE(wpgtest::Slurp(dir_.Path("a.svg")).find("width=\"800\" height=\"600\""), std::string::npos);
