@@ -85,6 +85,10 @@ ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, co
             if (header) {
                 const std::optional<double> fit = FitScale(*header, options.fit);
                 if (!fit) return Fail(Status::NoPicture, "the picture has no size to fit into --width or --height");
+                if (*fit > kMaxFitScale)
+                    return Fail(Status::Bound, "the picture is too small for that --width or --height: it would be " +
+                                                   std::to_string(static_cast<uint64_t>(*fit)) + " times its size, above " +
+                                                   std::to_string(static_cast<int>(kMaxFitScale)));
                 scale = *fit;
             }
         }

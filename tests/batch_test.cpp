@@ -624,7 +624,7 @@ TEST_F(Batch, ExitStatusesAndTheSummary) {
     for (std::string line; std::getline(lines, line);) said.push_back(line);
     ASSERT_EQ(said.size(), 21u) << r.err;
     EXPECT_EQ(said[0], "wpgconv: " + Path("bad/j100.wpg") + ": " + SingleReason(Path("bad/j100.wpg"), Path("single.svg")));
-    EXPECT_EQ(said[20], "wpgconv: and 3 more failed files");
+    EXPECT_EQ(said[20], "wpgconv: and 3 more failed files (--report FILE lists every file with its reason)");
 
     const std::vector<std::vector<std::string>> usage = {
         {"-o"},

@@ -2,7 +2,7 @@
 // pixels (--width, --height) fitted with the aspect kept, for one file and for a batch; the
 // background a vector picture is drawn on (--background); the pages of a picture of several (info,
 // --page all, the note when only the first was written); info of many files; --dpi as a
-// resolution.
+// resolution; the hints of the command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +67,18 @@ TEST_F(ConvertOptions, SizeFitsInsideKeepingTheAspect) {
         EXPECT_EQ(png.width, c.width);
         EXPECT_EQ(png.height, c.height);
     }
+}
+
+// A picture a tenth of an inch wide would need a zoom above --scale's largest for 32767 pixels.
+TEST_F(ConvertOptions, SizeBeyondTheLargestZoomIsRefused) {
+    wpgtest::WpgBuilder tiny;
+    tiny.start(120, 120).line(0, 0, 120, 120).end().endOfData();
+    const std::string file = dir_.Write("tiny.wpg", tiny.bytes());
+    const ProgramResult r = Wpgconv({"convert", file, dir_.Path("t.svg"), "--width", "32767"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("too small for that --width"), std::string::npos) << r.err;
+    EXPECT_TRUE(wpgtest::Slurp(dir_.Path("t.svg")).empty());
+    EXPECT_EQ(Wpgconv({"convert", file, dir_.Path("t.png"), "--width", "900"}).status, 0);
 }
 
 TEST_F(ConvertOptions, SizeInSvgAndPdfUnits) {
@@ -214,6 +226,19 @@ TEST_F(ConvertOptions, DpiIsAResolution) {
     // The zoom still grows the page.
     ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("z.pdf"), "--scale", "2"}).status, 0);
     EXPECT_NE(wpgtest::Slurp(dir_.Path("z.pdf")).find("/MediaBox [0 0 576 432]"), std::string::npos);
+}
+
+// A batch option without -o says what is missing; the help of convert shows the batch's options.
+TEST_F(ConvertOptions, BatchOptionsWithoutAFolderAndInTheHelp) {
+    for (const char *option : {"-r", "--jobs=2", "--report"}) {
+        const ProgramResult r = Wpgconv({"convert", option, Sample("sample.wpg"), dir_.Path("x.svg")});
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_NE(r.err.find("is an option of the batch form"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("-o DIR"), std::string::npos) << r.err;
+    }
+    const ProgramResult help = Wpgconv({"convert", "--help"});
+    for (const char *option : {"--recursive", "--jobs", "--report", "--width", "--background"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ std::vector<std::string> FailureLines(const std::vector<FileRecord> &records, si
         if (failed++ < shown) lines.push_back(record.input + ": " + record.reason);
     }
     if (failed > shown)
-        lines.push_back("and " + std::to_string(failed - shown) + " more failed file" + (failed - shown == 1 ? "" : "s"));
+        lines.push_back("and " + std::to_string(failed - shown) + " more failed file" + (failed - shown == 1 ? "" : "s") +
+                        " (--report FILE lists every file with its reason)");
     return lines;
 }
 

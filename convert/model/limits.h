@@ -23,6 +23,9 @@ constexpr uint32_t kMaxRasterSide = 32767;
 // The largest --width or --height: a PNG side can be no larger, and an SVG or PDF of more pixels
 // than a PNG could hold is a zoom (--scale), not a size someone asks for.
 constexpr uint32_t kMaxFitSide = kMaxRasterSide;
+// The largest zoom a --width or --height may come to, the one --scale allows: the bounds on text,
+// hatches and bitmaps of a drawing are set for outputs up to that.
+constexpr double kMaxFitScale = 100;
 // The estimated drawing of the PNG of a vector picture, in nanoseconds: a base, and more for each
 // byte of the file and each pixel of the PNG (convert/raster/png_work.h).
 constexpr double kMaxPngWork = 3e9;

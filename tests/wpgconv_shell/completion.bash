@@ -42,6 +42,8 @@ expect "--help --version" wpgconv -
 expect "info" wpgconv help in
 expect "svg" wpgconv convert --format s
 expect "pdf png svg" wpgconv convert house.wpg out.png --format ""
+expect "none" wpgconv convert house.wpg out.png --background n
+expect "all" wpgconv convert house.wpg out.png --page a
 # Pictures and folders where a picture goes; any file for the output of `convert FILE OUT`.
 expect "SUN.WPG house.wpg pictures with space.wpg" wpgconv info ""
 expect "house.wpg" wpgconv trace --type 1507 h

@@ -109,6 +109,8 @@ vswpgbatch::WorkResult ConvertOne(const VwRtns &rtns, const std::string &input, 
 
 }  // namespace
 
+const char *BatchHelp() { return kBatchHelp; }
+
 bool IsBatch(const std::vector<std::string> &args) {
     for (const std::string &arg : args) {
         if (arg == "--") return false;

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "all_pages.h"
 #include "batch_command.h"
+#include "batch_hint.h"
 #include "convert/pixels/glyph_outline.h"
 #include "convert/convert.h"
 #include "convert_file.h"
@@ -130,6 +133,8 @@ bool FormatFromPath(const std::string &path, Format &format) {
 
 int Run(const std::vector<std::string> &args) {
     if (IsBatch(args)) return RunBatch(args);
+    if (const std::string batchOnly = BatchOnlyOption(args); !batchOnly.empty())
+        return UsageError("convert", BatchOnlyMessage(batchOnly));
     ParsedArgs parsed;
     std::string error;
     std::vector<OptionSpec> specs = kConversionOptions;
@@ -139,6 +144,8 @@ int Run(const std::vector<std::string> &args) {
         return UsageError("convert", error);
     if (parsed.help) {
         std::fputs(Help().c_str(), stdout);
+        std::fputs("\n", stdout);
+        std::fputs(BatchHelp(), stdout);
         return kExitOk;
     }
     if (parsed.positional.size() != 2)
@@ -159,6 +166,10 @@ int Run(const std::vector<std::string> &args) {
         return UsageError("convert", "cannot tell the format from '" + outPath + "': give --format or end OUT in "
                                      ".svg, .png or .pdf");
     }
+    if (toStdout && format != Format::Svg && ::isatty(STDOUT_FILENO))
+        return UsageError("convert", std::string("will not write ") + (format == Format::Png ? "PNG" : "PDF") +
+                                         " to a terminal: redirect standard output (> out." +
+                                         vswpgconv::FormatName(format) + ") or give OUT a file name");
     if (!vswpgconv::FormatAvailable(format))
         return FileError(outPath, std::string(format == Format::Png ? "PNG" : "PDF") +
                                       " output is not available: this build has no Cairo (only SVG is)");

@@ -94,10 +94,7 @@ foreach(name ${names})
   help_to_roff(roff "${help}")
   string(APPEND include ".SS \"wpgconv ${name}\"\n${roff}")
 endforeach()
-# The batch form of convert has a help of its own.
-run_help(help convert -o .)
-help_to_roff(roff "${help}")
-string(APPEND include ".SS \"wpgconv convert -o DIR\"\n${roff}")
+# The batch form of convert has a help of its own, which `wpgconv convert --help` ends with.
 
 set(include_file ${OUTPUT}.h2m)
 file(WRITE ${include_file} "${include}")

@@ -65,6 +65,7 @@ _wpgconv() {
         case $prev in
         --format) _wpgconv_add -W "svg png pdf" -- "$cur" ;;
         --background) _wpgconv_add -W "none white black" -- "$cur" ;;
+        --page) _wpgconv_add -W "all" -- "$cur" ;;
         -o | --output) _wpgconv_files folders "$cur" ;;
         --report) _wpgconv_files any "$cur" ;;
         esac
