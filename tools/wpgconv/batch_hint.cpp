@@ -4,9 +4,10 @@ namespace wpgconv {
 
 namespace {
 
-// The batch form's own options (batch_command.cpp), less -o and --output, which make the batch.
-const char *const kBatchOnly[] = {"-r",       "--recursive", "-j",      "--jobs",     "--timeout",
-                                  "--update", "--shard",     "--report", "--progress", "--quiet"};
+// The batch form's own options (batch_command.cpp), less -o and --output, which make the batch,
+// and --timeout, which one file takes too.
+const char *const kBatchOnly[] = {"-r",       "--recursive", "-j",       "--jobs",     "--update",
+                                  "--shard",  "--report",    "--progress", "--quiet"};
 
 }  // namespace
 
