@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds the fuzz targets with clang in build/fuzz and runs each one for FUZZ_SECONDS (default 60)
-# over its corpus, every input limited to 1 s and 256 MiB. Any crash, hang, leak or memory blow-up
-# fails the run; the input that shows it is left in build/fuzz/findings/.
+# Builds the fuzz targets with clang in build/fuzz and runs them all at once, each for FUZZ_SECONDS
+# (default 60) over its corpus, every input limited to 1 s and 256 MiB. Any crash, hang, leak or
+# memory blow-up fails the run; the input that shows it is left in build/fuzz/findings/.
 #
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_JOBS      parallel fuzzing processes per target (default 1; more use libFuzzer's -fork)
@@ -49,7 +49,9 @@ for f in "$root"/../shared/golden2/*.wpg; do
 done
 "$build/fuzz/make_level2_seeds" "$seeds/fuzz_level2" "$@"
 
-for target in $targets; do
+# One target's run; its result in $build/logs/$target.result.
+fuzz_one() {
+    target=$1
     corpus=$build/corpus/$target
     mkdir -p "$corpus"
     log=$build/logs/$target.log
@@ -64,16 +66,31 @@ for target in $targets; do
     [ "$target" = fuzz_svg ] && seed=$seeds/fuzz_filter
     parallel=
     [ "$jobs" -gt 1 ] && parallel=-fork=$jobs
-    echo "fuzz: $target for ${seconds} s ($jobs process(es)), log in $log"
     # shellcheck disable=SC2086
     if "$build/fuzz/$target" $parallel $dict -max_total_time="$seconds" -timeout=1 \
         -rss_limit_mb=256 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
         "$corpus" "$seed" >"$log" 2>&1; then
-        result=clean
+        echo clean >"$build/logs/$target.result"
     else
-        result=FAILED
-        status=1
+        echo FAILED >"$build/logs/$target.result"
     fi
+}
+
+# The targets run at the same time, each for its own FUZZ_SECONDS: the run takes the time of one.
+pids=
+for target in $targets; do
+    echo "fuzz: $target for ${seconds} s ($jobs process(es)), log in $build/logs/$target.log"
+    fuzz_one "$target" &
+    pids="$pids $!"
+done
+for pid in $pids; do
+    wait "$pid" || true
+done
+
+for target in $targets; do
+    log=$build/logs/$target.log
+    result=$(cat "$build/logs/$target.result" 2>/dev/null || echo FAILED)
+    [ "$result" = clean ] || status=1
     # The figures as libFuzzer prints them: executions, time, corpus and findings.
     runs=$(grep -E '^(Done [0-9]+ runs|stat::number_of_executed_units)' "$log" | tail -n 2 | tr '\n' ' ')
     [ -n "$runs" ] || runs=$(grep -E '^#[0-9]+' "$log" | tail -n 1)

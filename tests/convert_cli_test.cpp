@@ -3,11 +3,11 @@
 // and without leaving OUT behind, and every golden picture converted or refused that way.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -186,18 +186,15 @@ TEST_F(ConvertCli, PicturesThatCannotBeConvertedExitOneAndLeaveNoOutput) {
 }
 
 // Every golden picture converts to SVG (a truncated one with one warning line), or is refused with
-// one line and no file.
-TEST_F(ConvertCli, EveryGoldenPictureConvertsOrIsRefusedInOneLine) {
-    const std::string folder = std::string(VSWPG_SHARED_DIR) + "/golden";
-    DIR *d = opendir(folder.c_str());
-    if (d == nullptr) GTEST_SKIP() << "no " << folder;
+// one line and no file; in shares that run at the same time.
+class ConvertCliGolden : public ConvertCli, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConvertCliGolden, EveryGoldenPictureConvertsOrIsRefusedInOneLine) {
+    const std::vector<std::string> pictures = wpgtest::GoldenPictures(GetParam());
+    if (pictures.empty()) GTEST_SKIP() << "no golden pictures in " << VSWPG_SHARED_DIR;
     std::vector<std::string> names;
-    while (const dirent *e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wpg") == 0) names.push_back(name.substr(0, name.size() - 4));
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
+    for (const std::string &path : pictures) names.push_back(std::filesystem::path(path).stem().string());
+    const std::string folder = std::string(VSWPG_SHARED_DIR) + "/golden";
     int converted = 0, refused = 0;
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
@@ -228,5 +225,7 @@ TEST_F(ConvertCli, EveryGoldenPictureConvertsOrIsRefusedInOneLine) {
     RecordProperty("converted", converted);
     RecordProperty("refused", refused);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, ConvertCliGolden, ::testing::Range(0, wpgtest::kGoldenShares));
 
 }  // namespace

@@ -4,13 +4,8 @@
 // refused in one line.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,22 +238,16 @@ TEST(PngWork, AnHonestPictureIsFarBelowTheBound) {
 
 // Every golden picture is written in each format, or refused with one line: the same for SVG and
 // PDF, which hold any picture; a PNG may meet its raster bound. The forced file types of NAME.args
-// do not change what the writers get, so they are not used.
-TEST(ConvertGolden, EveryGoldenPictureIsWrittenOrRefusedInOneLine) {
-    const std::string folder = std::string(VSWPG_SHARED_DIR) + "/golden";
-    DIR *dir = opendir(folder.c_str());
-    if (dir == nullptr) GTEST_SKIP() << "no " << folder;
-    std::vector<std::string> names;
-    while (const dirent *entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wpg") == 0) names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
+// do not change what the writers get, so they are not used. In shares that run at the same time.
+class ConvertGolden : public ::testing::TestWithParam<int> {};
+
+TEST_P(ConvertGolden, EveryGoldenPictureIsWrittenOrRefusedInOneLine) {
+    const std::vector<std::string> names = wpgtest::GoldenPictures(GetParam());
+    if (names.empty()) GTEST_SKIP() << "no golden pictures in " << VSWPG_SHARED_DIR;
     size_t written = 0;
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
-        const Bytes file = wpgtest::SlurpBytes(folder + "/" + name);
+        const Bytes file = wpgtest::SlurpBytes(name);
         const Converted svg = wpgtest::ConvertBytes(file, Format::Svg);
         if (!svg.result.written()) {
             EXPECT_FALSE(svg.result.message.empty());
@@ -281,5 +270,7 @@ TEST(ConvertGolden, EveryGoldenPictureIsWrittenOrRefusedInOneLine) {
     }
     EXPECT_GT(written, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, ConvertGolden, ::testing::Range(0, wpgtest::kGoldenShares));
 
 }  // namespace

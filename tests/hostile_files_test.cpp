@@ -201,17 +201,21 @@ TEST(HostileFiles, SamplesCutAtEveryByte) {
 }
 
 // The golden pictures are many and some are large: each is cut at every byte of its first 64 and
-// then at 64 places spread over the rest.
-TEST(HostileFiles, GoldenPicturesCutShort) {
-    const auto golden = FilesIn(fs::path(VSWPG_SHARED_DIR) / "golden", ".wpg");
+// then at 64 places spread over the rest; in shares that run at the same time.
+class GoldenCutShort : public ::testing::TestWithParam<int> {};
+
+TEST_P(GoldenCutShort, GoldenPicturesCutShort) {
+    const std::vector<std::string> golden = wpgtest::GoldenPictures(GetParam());
     if (golden.empty()) GTEST_SKIP() << "no golden pictures in " << VSWPG_SHARED_DIR;
-    for (const fs::path &path : golden) {
+    for (const fs::path path : golden) {
         const Bytes file = ReadFile(path);
         const size_t stride = std::max<size_t>(1, file.size() / 64);
         TruncateEverywhere(path.filename().string(), file, {Mode::Default},
                            [&](size_t n) { return n < 64 || n % stride == 0 || n == file.size(); });
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, GoldenCutShort, ::testing::Range(0, wpgtest::kGoldenShares));
 
 // ---- lengths ----
 

@@ -56,13 +56,28 @@ foreach(golden golden golden2)
     list(APPEND VSWPG_WEB_PICTURES --pictures ${VSWPG_SHARED_DIR}/${golden})
   endif()
 endforeach()
-add_test(NAME web_page
-  COMMAND ${VSWPG_NODE} ${CMAKE_CURRENT_LIST_DIR}/web/page_test.js
-          --site ${CMAKE_BINARY_DIR}/web --small-site ${CMAKE_BINARY_DIR}/web-small
-          --memory-pictures ${VSWPG_WEB_TEST_DIR}/memory --wpgconv $<TARGET_FILE:wpgconv> --chromium ${VSWPG_CHROMIUM}
-          --rsvg ${VSWPG_RSVG} --compare $<TARGET_FILE:render_compare>
-          ${VSWPG_WEB_PICTURES})
-set_tests_properties(web_page PROPERTIES
-  FIXTURES_REQUIRED web_page
-  ENVIRONMENT "NODE_PATH=${VSWPG_WEB_TEST_DIR}/node_modules"
-  TIMEOUT 900)
+# In parts that ctest runs at the same time: each share of the pictures picked on a page of its own,
+# and the other tests of the page.
+set(VSWPG_WEB_SHARDS 4)
+math(EXPR _last "${VSWPG_WEB_SHARDS} - 1")
+set(_parts rest)
+foreach(shard RANGE ${_last})
+  list(APPEND _parts ${shard})
+endforeach()
+foreach(part ${_parts})
+  if(part STREQUAL "rest")
+    set(_which --rest)
+  else()
+    set(_which --shard ${part}/${VSWPG_WEB_SHARDS})
+  endif()
+  add_test(NAME web_page.${part}
+    COMMAND ${VSWPG_NODE} ${CMAKE_CURRENT_LIST_DIR}/web/page_test.js
+            --site ${CMAKE_BINARY_DIR}/web --small-site ${CMAKE_BINARY_DIR}/web-small
+            --memory-pictures ${VSWPG_WEB_TEST_DIR}/memory --wpgconv $<TARGET_FILE:wpgconv> --chromium ${VSWPG_CHROMIUM}
+            --rsvg ${VSWPG_RSVG} --compare $<TARGET_FILE:render_compare>
+            ${VSWPG_WEB_PICTURES} ${_which})
+  set_tests_properties(web_page.${part} PROPERTIES
+    FIXTURES_REQUIRED web_page
+    ENVIRONMENT "NODE_PATH=${VSWPG_WEB_TEST_DIR}/node_modules"
+    TIMEOUT 900)
+endforeach()

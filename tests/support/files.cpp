@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,17 @@ std::string Slurp(const std::string &path) {
 Bytes SlurpBytes(const std::string &path) {
     const std::string text = Slurp(path);
     return Bytes(text.begin(), text.end());
+}
+
+std::vector<std::string> GoldenPictures(int share) {
+    std::vector<std::string> all;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(std::string(VSWPG_SHARED_DIR) + "/golden", error))
+        if (entry.path().extension() == ".wpg") all.push_back(entry.path().string());
+    std::sort(all.begin(), all.end());
+    std::vector<std::string> mine;
+    for (size_t i = static_cast<size_t>(share); i < all.size(); i += kGoldenShares) mine.push_back(all[i]);
+    return mine;
 }
 
 TempFolder::TempFolder(const std::string &prefix) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "wpg_builder.h"
 
@@ -10,6 +11,12 @@ namespace wpgtest {
 // The bytes of the file at path; empty when it cannot be read.
 std::string Slurp(const std::string &path);
 Bytes SlurpBytes(const std::string &path);
+
+// The golden pictures of the shared folder as paths, sorted, in share `share` of kGoldenShares
+// (every kGoldenShares-th from the share-th): a test over all of them is that many tests, which
+// ctest runs at the same time. Empty without the folder.
+constexpr int kGoldenShares = 8;
+std::vector<std::string> GoldenPictures(int share);
 
 // A folder of its own under /tmp for one test, removed with all it holds (folders too) when the
 // object goes.

@@ -11,7 +11,7 @@
 // render_compare).
 //
 // node page_test.js --site DIR --small-site DIR --memory-pictures DIR --wpgconv PATH --chromium PATH
-//                   --rsvg PATH --compare PATH --pictures DIR [--pictures DIR ...]
+//                   --rsvg PATH --compare PATH --pictures DIR [--pictures DIR ...] [--shard K/N | --rest]
 // (--compare: the render-level tests' render_compare)
 // The small site is the page built with 64 MiB of memory, the memory pictures need more.
 // The first picture folder is the one the tests of ?src find under pictures/; it holds the
@@ -39,8 +39,16 @@ const { values: args } = parseArgs({
     compare: { type: 'string' },
     chromium: { type: 'string' },
     pictures: { type: 'string', multiple: true },
+    shard: { type: 'string' },
+    rest: { type: 'boolean' },
   },
 });
+
+// The run may be a part of the whole, for ctest to run the parts at the same time: --shard K/N
+// picks every N-th picture from the K-th in turn and does nothing else, --rest runs the other tests.
+const [shardIndex, shardCount] = (args.shard ?? '0/1').split('/').map(Number);
+const everyPictureTest = args.rest ? test.skip : test;
+const otherTest = args.shard !== undefined ? test.skip : test;
 
 // Every picture of the folders, by name; a picture with options of its own (NAME.args) is left out,
 // as the page opens every file with the file type its first bytes announce.
@@ -222,8 +230,8 @@ async function agrees(p, picture, state, pageNumber) {
   return null;
 }
 
-test('every picture, picked in turn on one page, is drawn, described and refused as by the command line', async (t) => {
-  const all = pictures();
+everyPictureTest('every picture, picked in turn on one page, is drawn, described and refused as by the command line', async (t) => {
+  const all = pictures().filter((picture, i) => i % shardCount === shardIndex);
   assert.ok(all.length >= 8, 'the pictures are there');
   const mismatches = [];
   const states = { drawn: 0, error: 0 };
@@ -255,7 +263,7 @@ test('every picture, picked in turn on one page, is drawn, described and refused
   assert.ok(states.drawn > 0 && states.error > 0, `drawn and refused files both occur: ${JSON.stringify(states)}`);
 });
 
-test('after a refused file the page draws the next one', async () => {
+otherTest('after a refused file the page draws the next one', async () => {
   const [refused, good] = ['not_a_picture.wpg', 'pages.wpg'].map((n) => pictures().find((p) => p.name === n));
   assert.equal(await pick(page, refused.file), 'error');
   assert.match(await text(page, '#error'), /^wpgconv: not_a_picture\.wpg: too short to be a WPG picture/);
@@ -265,7 +273,7 @@ test('after a refused file the page draws the next one', async () => {
   assert.equal(await agrees(page, good, 'drawn'), null);
 });
 
-test('a level-2 picture is drawn and described by the level-2 reader, as the command line does', async () => {
+otherTest('a level-2 picture is drawn and described by the level-2 reader, as the command line does', async () => {
   const picture = pictures().find((p) => p.name === 'level2.wpg');
   assert.equal(await pick(page, picture.file), 'drawn');
   assert.equal(await svgOffered(page), commandLine(picture).svg, 'the SVG is the one wpgconv convert writes');
@@ -281,7 +289,7 @@ test('a level-2 picture is drawn and described by the level-2 reader, as the com
   assert.match(await text(page, '#error'), /^wpgconv: level3\.wpg: it is a WPG file of level 3, which is not read/);
 });
 
-test('a file dropped anywhere on the page is opened', async () => {
+otherTest('a file dropped anywhere on the page is opened', async () => {
   const picture = pictures().find((p) => p.name === 'gradient.wpg');
   const files = await page.evaluateHandle(([base64, name]) => {
     const transfer = new DataTransfer();
@@ -296,7 +304,7 @@ test('a file dropped anywhere on the page is opened', async () => {
   assert.equal(await page.evaluate(() => document.getElementById('drop').classList.contains('over')), false);
 });
 
-test('the page selector draws each page as convert --page does, and names the downloads by page', async () => {
+otherTest('the page selector draws each page as convert --page does, and names the downloads by page', async () => {
   const pages = pictures().find((p) => p.name === 'pages.wpg');
   assert.equal(await pick(page, pages.file), 'drawn');
   assert.equal(await page.isVisible('#pages'), true);
@@ -315,7 +323,7 @@ test('the page selector draws each page as convert --page does, and names the do
   assert.equal(await page.isVisible('#pages'), false, 'no selector for one page');
 });
 
-test('the picture as the page\'s HTML holds it draws in librsvg as the converter\'s SVG does', async () => {
+otherTest('the picture as the page\'s HTML holds it draws in librsvg as the converter\'s SVG does', async () => {
   const render = (svgFile) => {
     const png = svgFile.replace(/\.svg$/, '.png');
     const run = childProcess.spawnSync(args.rsvg, [svgFile, '-o', png], { encoding: 'utf8' });
@@ -339,7 +347,7 @@ test('the picture as the page\'s HTML holds it draws in librsvg as the converter
   }
 });
 
-test('the PNG download is the picture at its size in pixels', async () => {
+otherTest('the PNG download is the picture at its size in pixels', async () => {
   for (const [name, width, height] of [['gradient.wpg', 64, 48], ['pages.wpg', 384, 288]]) {
     assert.equal(await pick(page, pictures().find((p) => p.name === name).file), 'drawn');
     const png = await downloaded(page, '#save-png');
@@ -364,7 +372,7 @@ test('the PNG download is the picture at its size in pixels', async () => {
   }
 });
 
-test('?src opens a file of the site by a relative URL, and nothing else', async () => {
+otherTest('?src opens a file of the site by a relative URL, and nothing else', async () => {
   const p = await browser.newPage({ acceptDownloads: true });
   watch(p);
   const cases = [
@@ -388,7 +396,7 @@ test('?src opens a file of the site by a relative URL, and nothing else', async 
   assert.deepEqual(unexpected, [], 'no script error and no refused request (only the missing file\'s 404)');
 });
 
-test('Chromium\'s own --dump-dom on virtual time sees ?src pictures drawn, as librsvg draws the converter\'s SVG',
+otherTest('Chromium\'s own --dump-dom on virtual time sees ?src pictures drawn, as librsvg draws the converter\'s SVG',
      async () => {
   const dumpDom = (url) => new Promise((resolve, reject) => {
     const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
@@ -410,7 +418,7 @@ test('Chromium\'s own --dump-dom on virtual time sees ?src pictures drawn, as li
   }
 });
 
-test('opened from disk, the page draws a picked file', async () => {
+otherTest('opened from disk, the page draws a picked file', async () => {
   const p = await browser.newPage({ acceptDownloads: true });
   const errors = [];
   p.on('pageerror', (error) => errors.push(String(error)));
@@ -423,7 +431,7 @@ test('opened from disk, the page draws a picked file', async () => {
   assert.deepEqual(errors, []);
 });
 
-test('a picture that needs more memory than the page has is refused in the command line\'s words, and the next file draws',
+otherTest('a picture that needs more memory than the page has is refused in the command line\'s words, and the next file draws',
      async () => {
   const p = await browser.newPage();
   await p.goto(server.origin + '/small/index.html');
