@@ -124,6 +124,8 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
 
 void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
+}  // namespace
+
 void AddSegment(cairo_t *cr, const Segment &s) {
     switch (s.kind) {
     case SegmentKind::Move: cairo_move_to(cr, s.p[0].x, s.p[0].y); break;
@@ -132,6 +134,8 @@ void AddSegment(cairo_t *cr, const Segment &s) {
     case SegmentKind::Close: cairo_close_path(cr); break;
     }
 }
+
+namespace {
 
 void AddPath(cairo_t *cr, const std::vector<Segment> &path, size_t from, size_t to) {
     cairo_new_path(cr);
@@ -171,6 +175,8 @@ void FillShape(cairo_t *cr, const PixelShape &shape) {
     cairo_fill(cr);
 }
 
+}  // namespace
+
 // A sub-path of more segments than a piece, stroked in pieces: the rasteriser's work grows with
 // the square of the crossings within one stroke. Each piece repeats the last segment of the one
 // before, so that the join between them is drawn, and carries the dash pattern on from where it
@@ -198,6 +204,8 @@ void StrokeInPieces(cairo_t *cr, const std::vector<Segment> &path, size_t move, 
         cairo_stroke(cr);
     }
 }
+
+namespace {
 
 void StrokeShape(cairo_t *cr, const PixelShape &shape, bool raster) {
     const PixelStroke &stroke = shape.stroke;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "convert/raster/png_work.h"
 #include "convert/pixels/pixel_space.h"
@@ -28,6 +29,16 @@ double ShapeWork(const PixelShape &shape, const RasterSize &size);
 // a long sub-path is stroked in pieces of kStrokePiece segments, as a level-1 outline is. The
 // state of cr is left as it was found.
 void PaintShape(cairo_t *cr, const PixelShape &shape, bool raster);
+
+// One segment of an outline added to cr's path.
+void AddSegment(cairo_t *cr, const Segment &s);
+
+// Strokes the sub-path path[move, end) (path[move] its Move) in pieces of kStrokePiece segments:
+// the rasteriser's work grows with the square of the crossings within one stroke. Each piece
+// repeats the last segment of the one before, so that the join between them is drawn, and carries
+// the dash pattern on from where it stood. Shapes and level-1 outlines alike.
+void StrokeInPieces(cairo_t *cr, const std::vector<Segment> &path, size_t move, size_t end,
+                    const std::vector<double> &dashes);
 
 // Paints the skewed bitmap 1:1 in its box, the pixels off its runs left clear, within cr's clip
 // (for a band of a PNG, its own rows). False with a reason when its pixels cannot be held.

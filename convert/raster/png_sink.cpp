@@ -131,19 +131,6 @@ cairo_pattern_t *VectorPainter::Hatch(const Brush &brush) {
     return raw;
 }
 
-namespace {
-
-void AddSegment(cairo_t *cr, const Segment &s) {
-    switch (s.kind) {
-    case SegmentKind::Move: cairo_move_to(cr, s.p[0].x, s.p[0].y); break;
-    case SegmentKind::Line: cairo_line_to(cr, s.p[0].x, s.p[0].y); break;
-    case SegmentKind::Cubic: cairo_curve_to(cr, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y); break;
-    case SegmentKind::Close: cairo_close_path(cr); break;
-    }
-}
-
-}  // namespace
-
 void VectorPainter::Item(const vswpgconv::Item &item) {
     const Attributes &a = p_->states[item.state];
     if (item.kind == ItemKind::Text) return Text(item);
@@ -177,28 +164,7 @@ void VectorPainter::Item(const vswpgconv::Item &item) {
         cairo_stroke(cr_);
         return;
     }
-    // A long outline is stroked in pieces: the rasteriser's work grows with the square of the
-    // crossings within one stroke. Each piece repeats the last segment of the one before, so that
-    // the join between them is drawn, and carries the dash pattern on from where it stood.
-    std::vector<Segment> draws(segments.begin() + 1, segments.end());
-    const PathPoint origin = segments[0].p[0];
-    for (Segment &s : draws)
-        if (s.kind == SegmentKind::Close) s = {SegmentKind::Line, {origin, {}, {}}};
-    std::vector<double> travelled(draws.size() + 1, 0);
-    PathPoint at = origin;
-    for (size_t i = 0; i < draws.size(); ++i) {
-        travelled[i + 1] = travelled[i] + Length(at, draws[i]);
-        at = EndOf(draws[i]);
-    }
-    for (size_t i = 0; i < draws.size(); i += kStrokePiece) {
-        const size_t first = i == 0 ? 0 : i - 1;
-        const PathPoint start = first == 0 ? origin : EndOf(draws[first - 1]);
-        cairo_new_path(cr_);
-        cairo_move_to(cr_, start.x, start.y);
-        for (size_t j = first; j < std::min(draws.size(), i + kStrokePiece); ++j) AddSegment(cr_, draws[j]);
-        cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), travelled[first]);
-        cairo_stroke(cr_);
-    }
+    StrokeInPieces(cr_, segments, 0, segments.size(), dashes);
 }
 
 void VectorPainter::Text(const vswpgconv::Item &item) {
