@@ -10,6 +10,7 @@
 #endif
 
 #include "convert/pixels/pixel_space.h"
+#include "convert/pixels/cairo_handles.h"
 #include "convert/pixels/scaled_font_lock.h"
 #endif
 
@@ -18,15 +19,6 @@ namespace vswpgconv {
 #if VSWPG_HAVE_CAIRO
 
 namespace {
-
-struct SurfaceFree {
-    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
-};
-struct ContextFree {
-    void operator()(cairo_t *c) const { cairo_destroy(c); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
-using ContextPtr = std::unique_ptr<cairo_t, ContextFree>;
 
 // A face of text laid out as shapes, at kGlyphLayoutSize, unhinted.
 struct ScaledFontFree {

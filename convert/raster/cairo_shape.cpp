@@ -7,6 +7,10 @@
 
 #include "convert/raster/raster_costs.h"
 
+#if VSWPG_HAVE_CAIRO
+#include "convert/pixels/cairo_handles.h"
+#endif
+
 namespace vswpgconv {
 
 namespace {
@@ -112,15 +116,6 @@ double ShapeWork(const PixelShape &shape, const RasterSize &size) {
 #if VSWPG_HAVE_CAIRO
 
 namespace {
-
-struct PatternFree {
-    void operator()(cairo_pattern_t *p) const { cairo_pattern_destroy(p); }
-};
-using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternFree>;
-struct SurfaceFree {
-    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
 
 void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 

@@ -18,6 +18,7 @@
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/pixel_space.h"
 #include "convert/pixels/scaled_font_lock.h"
+#include "convert/pixels/cairo_handles.h"
 #include "convert/png/png_bitmap.h"
 #include "convert/png/rgba_png.h"
 #include "convert/raster/cairo_shape.h"
@@ -29,19 +30,6 @@ namespace vswpgconv {
 #if VSWPG_HAVE_CAIRO
 
 namespace {
-
-struct SurfaceFree {
-    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
-};
-struct ContextFree {
-    void operator()(cairo_t *c) const { cairo_destroy(c); }
-};
-struct PatternFree {
-    void operator()(cairo_pattern_t *p) const { cairo_pattern_destroy(p); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
-using ContextPtr = std::unique_ptr<cairo_t, ContextFree>;
-using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternFree>;
 
 void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
