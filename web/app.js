@@ -19,7 +19,7 @@
 
   var el = {};
   ['file', 'drop', 'status', 'error', 'warning', 'picture', 'facts', 'facts-list', 'facts-json', 'pages',
-   'page', 'page-count', 'save-svg', 'save-png'].forEach(function (id) {
+   'page', 'page-count', 'save-svg', 'save-png', 'png-width'].forEach(function (id) {
     el[id] = document.getElementById(id);
   });
 
@@ -343,13 +343,36 @@
     link.removeAttribute('aria-disabled');
   }
 
-  // The SVG drawn by the browser onto a canvas of its size in pixels (made smaller when the
-  // browser could not give a canvas that large).
+  // The width the user asked for in whole pixels: null for the picture's own size (an empty box),
+  // NaN for anything else than a whole number from 1 to the largest canvas side. A number box
+  // whose text is no number reads as empty, so its validity tells that apart.
+  function askedWidth() {
+    var box = el['png-width'];
+    var text = box.value.trim();
+    if (text === '' && !box.validity.badInput) return null;
+    if (!/^[0-9]+$/.test(text)) return NaN;
+    var value = parseInt(text, 10);
+    return value >= 1 && value <= MAX_CANVAS_SIDE ? value : NaN;
+  }
+
+  // The SVG drawn by the browser onto a canvas of its size in pixels, or of the width asked for with
+  // the height following the aspect (rounded up, as `wpgconv convert --width` does); made smaller
+  // when the browser could not give a canvas that large.
   el['save-png'].addEventListener('click', function () {
     if (shown === null) return;
     var svg = el.picture.querySelector('svg');
-    var width = Math.max(1, Math.ceil(parseFloat(svg.getAttribute('width')) || 1));
-    var height = Math.max(1, Math.ceil(parseFloat(svg.getAttribute('height')) || 1));
+    var ownWidth = parseFloat(svg.getAttribute('width')) || 1;
+    var ownHeight = parseFloat(svg.getAttribute('height')) || 1;
+    var asked = askedWidth();
+    if (Number.isNaN(asked)) {
+      say(el.warning, 'wpgconv: ' + shown.name + ': the PNG width needs a whole number of pixels from 1 to ' +
+          MAX_CANVAS_SIDE + ', not \'' + el['png-width'].value + '\'');
+      return;
+    }
+    var width = asked !== null ? asked : Math.max(1, Math.ceil(ownWidth));
+    // The small allowance keeps a height that is whole at that width from rounding up a pixel.
+    var height = asked !== null ? Math.max(1, Math.ceil(ownHeight * asked / ownWidth - 1e-9))
+                                : Math.max(1, Math.ceil(ownHeight));
     var fit = Math.min(1, MAX_CANVAS_SIDE / width, MAX_CANVAS_SIDE / height,
                        Math.sqrt(MAX_CANVAS_PIXELS / (width * height)));
     var canvas = document.createElement('canvas');

@@ -372,6 +372,32 @@ otherTest('the PNG download is the picture at its size in pixels', async () => {
   }
 });
 
+otherTest('a PNG width given beside the download sets the PNG\'s width, the height following the aspect', async () => {
+  // 64 x 48 and 384 x 288: 100 wide is 75 high for both; 3 wide is 2.25 high, rounded up; an empty
+  // box is the picture's own size.
+  const cases = [['gradient.wpg', '100', 100, 75], ['pages.wpg', '100', 100, 75], ['gradient.wpg', '3', 3, 3],
+                 ['gradient.wpg', '', 64, 48]];
+  for (const [name, asked, width, height] of cases) {
+    assert.equal(await pick(page, pictures().find((p) => p.name === name).file), 'drawn');
+    await page.fill('#png-width', asked);
+    const png = await downloaded(page, '#save-png');
+    assert.deepEqual([png.bytes.readUInt32BE(16), png.bytes.readUInt32BE(20)], [width, height], name + ' ' + asked);
+  }
+  // A width that is no whole number of pixels is refused in words, and nothing is downloaded.
+  for (const asked of ['12.5', '0', '16385']) {
+    let saved = false;
+    const onDownload = () => { saved = true; };
+    page.on('download', onDownload);
+    await page.fill('#png-width', asked);
+    await page.click('#save-png');
+    assert.equal(await text(page, '#warning'),
+                 `wpgconv: gradient.wpg: the PNG width needs a whole number of pixels from 1 to 16384, not '${asked}'`);
+    page.off('download', onDownload);
+    assert.equal(saved, false, asked);
+  }
+  await page.fill('#png-width', '');
+});
+
 otherTest('?src opens a file of the site by a relative URL, and nothing else', async () => {
   const p = await browser.newPage({ acceptDownloads: true });
   watch(p);
