@@ -496,6 +496,40 @@ TEST_F(Batch, TheReportHoldsEveryFieldOfEveryInput) {
     EXPECT_TRUE(fs::exists(odd.substr(0, odd.size() - 4).replace(odd.rfind("/in/"), 4, "/out/") + ".svg"));
 }
 
+// A batch writes one file a picture: a picture of several pages gives its first page as SVG or PNG,
+// which its report line says and the summary counts; a page asked for, a failed file and a PDF
+// (which holds every page) leave nothing out.
+TEST_F(Batch, PicturesWhosePagesWereLeftOutAreCounted) {
+    WpgBuilder b;
+    b.start(100, 100).line(0, 0, 10, 10).end().line(50, 50, 100, 100).end().line(0, 100, 100, 0).end().endOfData();
+    const std::string three = Write("in/three.wpg", b.bytes());
+    const std::string also = Write("in/also.wpg", b.bytes());
+    const std::string one = Write("in/one.wpg", Vector());
+    Write("in/junk.wpg", NotAPicture());
+    ProgramResult r = Wpgconv({"-o", Path("out"), Path("in"), "--report", Path("r.jsonl")});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(" s, 2 with later pages left out (see --report)\n"), std::string::npos) << r.err;
+    auto report = ReadReport(Path("r.jsonl"));
+    EXPECT_EQ(report.at(three)["status"], "ok");
+    EXPECT_EQ(report.at(three)["reason"], "wrote page 1 of 3 (--page N writes another)");
+    EXPECT_EQ(report.at(one)["reason"], "");
+
+    std::vector<std::vector<std::string>> whole = {{"--page", "2"}};
+#if VSWPG_HAVE_CAIRO
+    whole.push_back({"--format", "pdf"});
+#endif
+    for (const std::vector<std::string> &extra : whole) {
+        std::vector<std::string> args = {"-o", Path("whole"), three, also, "--report", Path("w.jsonl")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        r = Wpgconv(args);
+        SCOPED_TRACE(::testing::PrintToString(extra));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("left out"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadReport(Path("w.jsonl")).at(three)["reason"], "");
+        fs::remove_all(Path("whole"));
+    }
+}
+
 // The report goes where it is named, through the one way every output goes: standard output
 // ("-", or /dev/stdout onto a file the shell opened), a device, a FIFO and a symbolic link are
 // written through and stay what they were; what would be replaced and is a picture is refused.

@@ -166,6 +166,7 @@ BatchResult RunBatch(const BatchOptions &options, const ConvertFn &convert) {
         record.status = made.status;
         record.reason = made.reason;
         record.level = made.level;
+        record.pagesLeftOut = made.status != Status::Failed && made.pagesLeftOut;
         record.outputBytes = made.status == Status::Failed ? 0 : made.outputBytes;
         record.seconds = seconds;
         reported[work[job]] = true;

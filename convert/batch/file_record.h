@@ -21,6 +21,7 @@ struct FileRecord {
     uint64_t inputBytes = 0;
     uint64_t outputBytes = 0;
     int level = 0;  // of the picture (1 or 2); 0 when its header was not read
+    bool pagesLeftOut = false;  // a picture of several pages of which only the first was written
 };
 
 }  // namespace vswpgbatch

@@ -9,7 +9,8 @@
 
 namespace vswpgbatch {
 
-// "398 converted, 2 partial, 52 failed, 48 skipped in 3.1 s".
+// "398 converted, 2 partial, 52 failed, 48 skipped in 3.1 s", then ", 3 with later pages left out
+// (see --report)" when pictures of several pages gave their first page only.
 std::string SummaryLine(const std::vector<FileRecord> &records, double seconds);
 
 // "INPUT: REASON" for the first `shown` failed files, then "and N more failed files" when there are

@@ -33,15 +33,16 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxReason = 4096;
 constexpr size_t kMaxMessage = kMaxReason + 8192;  // and a temporary file's record
 
-// The child's message: "STATUS OUTPUT_BYTES LEVEL\nREASON", STATUS 0 ok, 1 partial, 2 failed, LEVEL
-// the picture's level (0 when not known). Before it
+// The child's message: "STATUS OUTPUT_BYTES LEVEL LEFT_OUT\nREASON", STATUS 0 ok, 1 partial, 2 failed,
+// LEVEL the picture's level (0 when not known), LEFT_OUT 1 when later pages were left out. Before it
 // come the temporary files the child made, each "T" PATH NUL (interrupt_cleanup.h).
 std::string Encode(const WorkResult &result) {
     const int status = result.status == Status::Ok ? 0 : result.status == Status::Partial ? 1 : 2;
     std::string reason = result.reason.substr(0, kMaxReason);
     std::replace(reason.begin(), reason.end(), '\n', ' ');
     return std::to_string(status) + " " + std::to_string(result.outputBytes) + " " +
-           std::to_string(result.level == 1 || result.level == 2 ? result.level : 0) + "\n" + reason;
+           std::to_string(result.level == 1 || result.level == 2 ? result.level : 0) + " " +
+           (result.pagesLeftOut ? "1" : "0") + "\n" + reason;
 }
 
 bool Decode(const std::string &message, WorkResult &result) {
@@ -53,11 +54,13 @@ bool Decode(const std::string &message, WorkResult &result) {
     uint64_t bytes = 0;
     const char *first = message.data() + space + 1, *last = message.data() + newline;
     const auto [end, ec] = std::from_chars(first, last, bytes);
-    if (first == last || ec != std::errc() || end + 2 != last || end[0] != ' ' || end[1] < '0' || end[1] > '2')
+    if (first == last || ec != std::errc() || end + 4 != last || end[0] != ' ' || end[1] < '0' || end[1] > '2' ||
+        end[2] != ' ' || (end[3] != '0' && end[3] != '1'))
         return false;
     result.status = status == '0' ? Status::Ok : status == '1' ? Status::Partial : Status::Failed;
     result.outputBytes = bytes;
     result.level = end[1] - '0';
+    result.pagesLeftOut = end[3] == '1';
     result.reason = message.substr(newline + 1);
     return true;
 }

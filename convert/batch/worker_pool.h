@@ -23,6 +23,7 @@ struct WorkResult {
     std::string reason;
     uint64_t outputBytes = 0;
     int level = 0;  // of the picture: 1, 2, or 0 when not known
+    bool pagesLeftOut = false;  // only the first of its pages was written
 };
 
 struct PoolOptions {

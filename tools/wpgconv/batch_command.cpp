@@ -104,6 +104,14 @@ vswpgbatch::WorkResult ConvertOne(const VwRtns &rtns, const std::string &input, 
                                                                           : outcome.message;
     result.outputBytes = outcome.outputBytes;
     result.level = outcome.level;
+    // A batch writes one file a picture: without --page, an SVG or PNG holds the first page only (a
+    // PDF holds them all), and the report's line says so beside any warning.
+    if (result.status != vswpgbatch::Status::Failed && options.page == 0 && options.format != vswpgconv::Format::Pdf &&
+        outcome.pages > 1) {
+        result.pagesLeftOut = true;
+        const std::string note = "wrote page 1 of " + std::to_string(outcome.pages) + " (--page N writes another)";
+        result.reason = result.reason.empty() ? note : result.reason + "; " + note;
+    }
     return result;
 }
 
