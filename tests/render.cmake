@@ -29,7 +29,8 @@ target_compile_features(render_compare PRIVATE cxx_std_20)
 # The converter's faces against the fonts installed here (convert/pixels/font_metrics.h).
 if(RENDER_FONTCONFIG_FOUND)
   add_executable(render_font_check render/render_font_check.cpp)
-  target_link_libraries(render_font_check PRIVATE vswpg_convert PkgConfig::RENDER_CAIRO PkgConfig::RENDER_FONTCONFIG)
+  target_link_libraries(render_font_check PRIVATE vswpg_convert vswpg_drawing_linked PkgConfig::RENDER_CAIRO
+    PkgConfig::RENDER_FONTCONFIG)
   add_test(NAME render.font_metrics COMMAND render_font_check)
   set_tests_properties(render.font_metrics PROPERTIES LABELS render SKIP_RETURN_CODE 77)
 endif()

@@ -120,9 +120,7 @@ int Run(const std::vector<std::string> &args) {
         return UsageError("convert", "cannot tell the format from '" + outPath + "': give --format or end OUT in "
                                      ".svg, .png or .pdf");
     }
-    if (!vswpgconv::FormatAvailable(format))
-        return FileError(outPath, std::string(format == Format::Png ? "PNG" : "PDF") +
-                                      " output is not available: this build has no Cairo (only SVG is)");
+    if (!vswpgconv::FormatAvailable(format)) return FileError(outPath, vswpgconv::FormatUnavailable(format));
 
     vswpgconv::ConvertOptions convert;
     if (!ParseConvertOptions(parsed, convert, error)) return UsageError("convert", error);
