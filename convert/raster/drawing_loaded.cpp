@@ -29,7 +29,8 @@ const Loaded &Load() {
     static Loaded loaded;  // the library stays for the process
     std::call_once(gOnce, [] {
         const char *env = std::getenv("VSWPG_DRAWING_LIBRARY");
-        const std::string path = env != nullptr && env[0] != '\0' ? env : vswpghost::BesideExecutable({"libvswpgdraw.so"});
+        const std::string path =
+            env != nullptr && env[0] != '\0' ? env : vswpghost::BesideExecutable({"libvswpgdraw.so"});
         dlerror();
         void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
