@@ -13,14 +13,12 @@
 #include "convert/sink/picture_bounds.h"
 #include "convert/svg/svg_element_bound.h"
 #include "convert/svg/svg_writer.h"
+#include "convert/pixels/drawing.h"
 #if VSWPG_HAVE_PNG_ENCODER
-#include "convert/sink/bitmap_picture_sink.h"
-#include "convert/svg/svg_bitmap.h"
-#endif
-#if VSWPG_HAVE_CAIRO
 #include "convert/pdf/pdf_bitmap.h"
 #include "convert/pdf/pdf_writer.h"
-#include "convert/raster/png_sink.h"
+#include "convert/sink/bitmap_picture_sink.h"
+#include "convert/svg/svg_bitmap.h"
 #endif
 
 namespace vswpgconv {
@@ -55,13 +53,14 @@ const char *FormatName(Format format) {
     return "svg";
 }
 
-bool FormatAvailable(Format format) {
-#if VSWPG_HAVE_CAIRO
-    (void)format;
-    return true;
-#else
-    return format == Format::Svg;
-#endif
+// PNG and PDF draw through Cairo (the PNG of a vector picture, the PDF's text): they are there when
+// the drawing is.
+bool FormatAvailable(Format format) { return format == Format::Svg || Drawing() != nullptr; }
+
+std::string FormatUnavailable(Format format) {
+    if (FormatAvailable(format)) return {};
+    return std::string(format == Format::Png ? "PNG" : "PDF") + " output is not available: " + DrawingMissing() +
+           " (only SVG is)";
 }
 
 namespace {
@@ -72,9 +71,7 @@ ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, co
 #if defined(__cpp_exceptions)
     try {
 #endif
-        if (!FormatAvailable(options.format))
-            return Fail(Status::Unavailable, std::string(options.format == Format::Png ? "PNG" : "PDF") +
-                                                 " output is not available: this build has no Cairo (only SVG is)");
+        if (!FormatAvailable(options.format)) return Fail(Status::Unavailable, FormatUnavailable(options.format));
         if (const std::string why = UnknownLevel(level); !why.empty()) return Fail(Status::Refused, why);
         const int32_t type = options.fileType ? *options.fileType : FileTypeOf(source);
         out.SetLimit(options.maxOutputBytes, "the output would be larger than " + std::to_string(options.maxOutputBytes) +
@@ -123,10 +120,10 @@ ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, co
             writer = NewSvgSink(render, stream);
 #endif
             break;
-#if VSWPG_HAVE_CAIRO
+#if VSWPG_HAVE_PNG_ENCODER
         case Format::Png:
             writer = std::make_unique<BitmapPictureSink>(std::make_unique<PngBitmap>(out, png),
-                                                         NewPngSink(render, out), scale,
+                                                         Drawing()->newPngSink(render, out), scale,
                                                          options.page, out);
             break;
         case Format::Pdf:

@@ -73,7 +73,10 @@ struct ConvertResult {
 ConvertResult Convert(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
                       OutputSink &out);
 
-// Whether this build writes PNG and PDF (it has Cairo).
+// Whether this program writes the format: PNG and PDF draw through Cairo, which a build may lack or
+// a program fail to load (convert/pixels/drawing.h); the one line that says why it does not, or
+// nothing.
 bool FormatAvailable(Format format);
+std::string FormatUnavailable(Format format);
 
 }  // namespace vswpgconv

@@ -49,7 +49,9 @@ private:
     static int32_t Read(BlockFile *file, void *buffer, uint32_t count, uint32_t *got) {
         return From(file)->ReadFile(buffer, count, got);
     }
-    static int32_t Seek(BlockFile *file, uint32_t origin, uint32_t offset) { return From(file)->SeekFile(origin, offset); }
+    static int32_t Seek(BlockFile *file, uint32_t origin, uint32_t offset) {
+        return From(file)->SeekFile(origin, offset);
+    }
     static int32_t Tell(BlockFile *file, uint32_t *position) { return From(file)->TellFile(position); }
 
     Record record_;

@@ -25,6 +25,14 @@ bool Exists(const std::string &path) { return ::access(path.c_str(), R_OK) == 0;
 
 }  // namespace
 
+std::string BesideExecutable(const std::vector<std::string> &names) {
+    const std::string folder = ExecutableFolder();
+    for (const char *where : {"", VSWPG_BIN_TO_LIB "/"})
+        for (const std::string &name : names)
+            if (Exists(folder + where + name)) return folder + where + name;
+    return names.empty() ? folder : folder + names[0];
+}
+
 std::string DefaultLibraryPath() {
     const char *env = std::getenv("VSWPG_LIBRARY");
     if (env != nullptr && env[0] != '\0') return env;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "vswpg/vswpg.h"
 
@@ -15,6 +16,10 @@ constexpr uint32_t kInterfaceLevel = VW_LEVEL_DO_SPECIAL;
 // VSWPG_LIBRARY when it is set and not empty (a path, never searched for), else libvswpg.so beside
 // the running executable, else the installed library folder next to the executable's.
 std::string DefaultLibraryPath();
+
+// The first of the file names that is beside the running executable or in the installed library
+// folder next to the executable's; the first name beside the executable when none is.
+std::string BesideExecutable(const std::vector<std::string> &names);
 
 class Loader {
 public:

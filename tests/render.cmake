@@ -25,7 +25,7 @@ target_compile_features(render_fixtures PRIVATE cxx_std_20)
 # The pictures of shapes and skewed bitmaps, which no level-1 file holds, drawn by the writers' sinks.
 add_executable(render_scenes render/render_scenes.cpp support/shape_scenes.cpp)
 target_include_directories(render_scenes PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
-target_link_libraries(render_scenes PRIVATE vswpg_convert)
+target_link_libraries(render_scenes PRIVATE vswpg_convert vswpg_drawing_linked)
 # The level-2 pictures, written with the level-2 builder; the mixed one by the generator of
 # tools/mkwpg2, compiled in.
 add_executable(level2_fixtures render/level2_fixtures.cpp support/wpg2_builder.cpp
@@ -40,7 +40,8 @@ target_compile_features(render_compare PRIVATE cxx_std_20)
 # The converter's faces against the fonts installed here (convert/pixels/font_metrics.h).
 if(RENDER_FONTCONFIG_FOUND)
   add_executable(render_font_check render/render_font_check.cpp)
-  target_link_libraries(render_font_check PRIVATE vswpg_convert PkgConfig::RENDER_CAIRO PkgConfig::RENDER_FONTCONFIG)
+  target_link_libraries(render_font_check PRIVATE vswpg_convert vswpg_drawing_linked PkgConfig::RENDER_CAIRO
+    PkgConfig::RENDER_FONTCONFIG)
   add_test(NAME render.font_metrics COMMAND render_font_check)
   set_tests_properties(render.font_metrics PROPERTIES LABELS render SKIP_RETURN_CODE 77)
 endif()

@@ -20,7 +20,8 @@ const Limit &LimitOf(LimitId id) {
 std::string LimitText(LimitId id) {
     switch (id) {
     case LimitId::OutputBytes: return Count(kMaxOutputBytes) + " bytes of an SVG or PDF";
-    case LimitId::Pixels: return Count(kMaxPixels) + " pixels of a PNG (width x height), and of a bitmap picture in a PDF";
+    case LimitId::Pixels:
+        return Count(kMaxPixels) + " pixels of a PNG (width x height), and of a bitmap picture in a PDF";
     case LimitId::RasterSide: return Count(kMaxRasterSide) + " pixels a side of the PNG of a vector picture";
     case LimitId::PngWork:
         return Count(kMaxPngWork / 1e9) + " seconds of estimated drawing for the PNG of a vector picture, and " +
@@ -30,7 +31,8 @@ std::string LimitText(LimitId id) {
         return Count(kMaxReadCalls) + " read calls of one picture, or one a byte of the file when that is more";
     case LimitId::PlacedBitmapPixels:
         return Count(kMaxPlacedBitmapPixels) + " pixels of the bitmaps a vector picture holds, together";
-    case LimitId::ScannedRecords: return Count(kMaxScannedRecords) + " records walked to find the bitmaps of a vector picture";
+    case LimitId::ScannedRecords:
+        return Count(kMaxScannedRecords) + " records walked to find the bitmaps of a vector picture";
     case LimitId::BitmapRecords: return Count(kMaxBitmapRecords) + " bitmap records of a vector picture drawn";
     case LimitId::BitmapBoxPixels:
         return Count(kMaxBitmapBoxPixels) +

@@ -1,7 +1,8 @@
 // The faces' glyphs as outlines, for writers that draw text as shapes: the PDF (every text, so that
 // every viewer shows the same faces without fonts in the file), and the SVG for text too large for
-// renderers to draw as glyphs. They come from Cairo's font engine over fontconfig; a build without
-// Cairo has none (GlyphIndices is false, and CairoAvailable says so).
+// renderers to draw as glyphs. They come from Cairo's font engine over fontconfig, through the
+// drawing table (convert/pixels/drawing.h); a build without Cairo has none (GlyphIndices is false,
+// and CairoAvailable says so).
 #pragma once
 
 #include <string_view>
@@ -12,12 +13,13 @@
 
 namespace vswpgconv {
 
-// Whether this build has Cairo: its glyph outlines here, and the PNG of vector pictures
-// (convert/raster/png_sink.h).
+// Whether this program can draw through Cairo: its glyph outlines here, and the PNG of vector
+// pictures (convert/raster/png_sink.h). Loads the drawing where it is a library of its own.
 bool CairoAvailable();
 
-// Hands back the caches Cairo and its font configuration keep for the process. Call once when no
-// more drawing follows (the end of a program, of a test); drawing afterwards starts them anew.
+// Hands back the caches Cairo and its font configuration keep for the process, if it drew. Call
+// once when no more drawing follows (the end of a program, of a test); drawing afterwards starts
+// them anew.
 void ReleaseCairoCaches();
 
 // The glyph index of each character of a Latin-1 text in face, and a glyph's outline at

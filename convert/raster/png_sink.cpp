@@ -1,6 +1,5 @@
 #include "convert/raster/png_sink.h"
 
-#if VSWPG_HAVE_CAIRO
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -22,12 +21,10 @@
 #include "convert/png/png_bitmap.h"
 #include "convert/png/rgba_png.h"
 #include "convert/raster/cairo_shape.h"
+#include "convert/raster/glyph_faces.h"
 #include "convert/raster/png_work.h"
-#endif
 
 namespace vswpgconv {
-
-#if VSWPG_HAVE_CAIRO
 
 namespace {
 
@@ -159,7 +156,7 @@ void VectorPainter::Text(const vswpgconv::Item &item) {
     TextPlacement text;
     if (!PlaceText(*p_, item, frame_, text)) return;
     std::vector<unsigned long> indices;
-    if (!GlyphIndices(text.face, text.latin1, indices)) return;
+    if (!CairoGlyphIndices(text.face, text.latin1, indices)) return;
     cairo_save(cr_);
     cairo_translate(cr_, text.x, text.y);
     cairo_rotate(cr_, DegreesToRadians(-text.angle));
@@ -184,7 +181,7 @@ void VectorPainter::Text(const vswpgconv::Item &item) {
             cairo_save(cr_);
             cairo_translate(cr_, text.origins[i], text.baseline);
             cairo_scale(cr_, grow, grow);
-            for (const Segment &s : GlyphOutline(text.face, indices[i])) AddSegment(cr_, s);
+            for (const Segment &s : CairoGlyphOutline(text.face, indices[i])) AddSegment(cr_, s);
             cairo_restore(cr_);
         }
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
@@ -574,10 +571,5 @@ std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, vswpgconv:
     return std::make_unique<BandedPngSink>(options, out);
 }
 
-#else  // no Cairo in this build
-
-std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &, OutputSink &) { return nullptr; }
-
-#endif
 
 }  // namespace vswpgconv

@@ -175,8 +175,7 @@ int RunBatch(const std::vector<std::string> &args) {
     convert.threads = static_cast<unsigned>(std::max<size_t>(1, vswpgbatch::AvailableCores() / batch.workers));
     batch.extension = vswpgconv::FormatName(convert.format);
     if (!vswpgconv::FormatAvailable(convert.format))
-        return FileError(batch.outDir, std::string(convert.format == vswpgconv::Format::Png ? "PNG" : "PDF") +
-                                           " output is not available: this build has no Cairo (only SVG is)");
+        return FileError(batch.outDir, vswpgconv::FormatUnavailable(convert.format));
 
     vswpghost::Loader loader;
     if (!LoadFilter(loader)) return kExitPicture;

@@ -170,9 +170,7 @@ int Run(const std::vector<std::string> &args) {
         return UsageError("convert", std::string("will not write ") + (format == Format::Png ? "PNG" : "PDF") +
                                          " to a terminal: redirect standard output (> out." +
                                          vswpgconv::FormatName(format) + ") or give OUT a file name");
-    if (!vswpgconv::FormatAvailable(format))
-        return FileError(outPath, std::string(format == Format::Png ? "PNG" : "PDF") +
-                                      " output is not available: this build has no Cairo (only SVG is)");
+    if (!vswpgconv::FormatAvailable(format)) return FileError(outPath, vswpgconv::FormatUnavailable(format));
 
     // Every page, each into a file of its own: a PDF holds them all already.
     const bool allPages = parsed.has("--page") && parsed.values["--page"] == "all";
