@@ -121,6 +121,19 @@ void SetColor(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 
 
 }  // namespace
 
+SurfacePtr BitmapSurface(int64_t width, int64_t height, std::string &error) {
+    if (width > kMaxRasterSide || height > kMaxRasterSide) {
+        error = "out of memory while holding the bitmap";
+        return nullptr;
+    }
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        error = "out of memory while holding the bitmap";
+        return nullptr;
+    }
+    return surface;
+}
+
 void AddSegment(cairo_t *cr, const Segment &s) {
     switch (s.kind) {
     case SegmentKind::Move: cairo_move_to(cr, s.p[0].x, s.p[0].y); break;
@@ -273,15 +286,8 @@ bool PaintSkewed(cairo_t *cr, const BitmapPicture &bitmap, const SkewedPixels &p
     box.vy1 = std::min(box.vy1, whole(std::ceil(cy1)));
     if (box.empty()) return true;
     const int64_t width = box.vx1 - box.vx0, height = box.vy1 - box.vy0;
-    if (width > kMaxRasterSide || height > kMaxRasterSide) {
-        error = "out of memory while holding the bitmap";
-        return false;
-    }
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "out of memory while holding the bitmap";
-        return false;
-    }
+    SurfacePtr surface = BitmapSurface(width, height, error);
+    if (!surface) return false;
     cairo_surface_flush(surface.get());
     unsigned char *data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());

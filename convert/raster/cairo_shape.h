@@ -12,6 +12,8 @@
 
 #if VSWPG_HAVE_CAIRO
 #include <cairo.h>
+
+#include "convert/pixels/cairo_handles.h"
 #endif
 
 namespace vswpgconv {
@@ -29,6 +31,10 @@ double ShapeWork(const PixelShape &shape, const RasterSize &size);
 // a long sub-path is stroked in pieces of kStrokePiece segments, as a level-1 outline is. The
 // state of cr is left as it was found.
 void PaintShape(cairo_t *cr, const PixelShape &shape, bool raster);
+
+// An image surface of width x height pixels for a bitmap resampled into it, or null with the
+// reason in error when it cannot be held.
+SurfacePtr BitmapSurface(int64_t width, int64_t height, std::string &error);
 
 // One segment of an outline added to cr's path.
 void AddSegment(cairo_t *cr, const Segment &s);

@@ -196,15 +196,8 @@ void VectorPainter::Text(const vswpgconv::Item &item) {
 bool PaintResampled(cairo_t *cr, const BitmapPicture &b, const PixelBox &box, std::string &error) {
     if (box.empty() || b.linesReceived == 0) return true;
     const int64_t width = box.vx1 - box.vx0, height = box.vy1 - box.vy0;
-    if (width > kMaxRasterSide || height > kMaxRasterSide) {
-        error = "out of memory while holding the bitmap";
-        return false;
-    }
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        error = "out of memory while holding the bitmap";
-        return false;
-    }
+    SurfacePtr surface = BitmapSurface(width, height, error);
+    if (!surface) return false;
     cairo_surface_flush(surface.get());
     unsigned char *data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
