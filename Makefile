@@ -1,7 +1,7 @@
 # Entry points of the project on a Debian machine:
 #   make demo                 build the library and wpgconv, convert the sample picture
 #   make install PREFIX=DIR   install the library, its headers, wpgconv, its man page and
-#                             completion (PREFIX defaults to /usr/local)
+#                             completion, and the desktop files (PREFIX defaults to /usr/local)
 #   make test                 build and run every test: sanitizer, release and thread-sanitizer
 #                             builds, then the fuzzers
 #   make clean                remove every build under build/
@@ -14,6 +14,10 @@ DEMO_PACKAGES := cmake ninja-build make g++ pkg-config libcairo2-dev libspng-dev
 # What `make install` adds: the man page is made from wpgconv's help texts by help2man; man-db
 # reads it, and bash-completion loads the completion when a user first presses Tab.
 INSTALL_PACKAGES := $(DEMO_PACKAGES) help2man man-db bash-completion
+# The desktop (desktop/): the gdk-pixbuf loader module builds against gdk-pixbuf, and the picture
+# type goes into the MIME database of shared-mime-info.
+DESKTOP_PACKAGES := libgdk-pixbuf-2.0-dev shared-mime-info
+INSTALL_PACKAGES += $(DESKTOP_PACKAGES)
 # Every Debian package the build, the tests, the fuzzers and the converter need. Clang's sanitizer
 # runtime is not named here: `deps` adds the one of the same version as the clang it finds.
 # The render-level tests draw our SVG and PDF with librsvg, headless Chromium and poppler; the
@@ -95,7 +99,7 @@ demo: deps-demo
 # The man page is built here, not by a plain `--target wpgconv`: `cmake --install` installs it.
 install: deps-install
 	@$(configure_release)
-	cmake --build --preset release -j $(JOBS) --target vswpg wpgconv wpgconv_manual
+	cmake --build --preset release -j $(JOBS) --target vswpg wpgconv wpgconv_manual desktop
 	cmake --install build/release --prefix $(PREFIX)
 
 clean:

@@ -2,7 +2,7 @@
 # bash completion; `cmake --install` puts both where man and bash look for them.
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/wpgconv.bash
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME wpgconv)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME wpgconv COMPONENT converter)
 
 find_program(VSWPG_HELP2MAN help2man)
 if(NOT VSWPG_HELP2MAN)
@@ -24,4 +24,4 @@ add_custom_command(OUTPUT ${VSWPG_MANUAL}
   COMMENT "Writing the manual page wpgconv.1"
   VERBATIM)
 add_custom_target(wpgconv_manual ALL DEPENDS ${VSWPG_MANUAL})
-install(FILES ${VSWPG_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${VSWPG_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT converter)
