@@ -2,6 +2,7 @@
 #   make demo                 build the library and wpgconv, convert the sample picture
 #   make install PREFIX=DIR   install the library, its headers, wpgconv, its man page and
 #                             completion, and the desktop files (PREFIX defaults to /usr/local)
+#   make deb                  build the Debian packages into build/deb/packages
 #   make test                 build and run every test: sanitizer, release and thread-sanitizer
 #                             builds, then the fuzzers
 #   make clean                remove every build under build/
@@ -15,9 +16,10 @@ DEMO_PACKAGES := cmake ninja-build make g++ pkg-config libcairo2-dev libspng-dev
 # reads it, and bash-completion loads the completion when a user first presses Tab.
 INSTALL_PACKAGES := $(DEMO_PACKAGES) help2man man-db bash-completion
 # The desktop (desktop/): the gdk-pixbuf loader module builds against gdk-pixbuf, and the picture
-# type goes into the MIME database of shared-mime-info.
+# type goes into the MIME database of shared-mime-info. `make deb` adds dpkg-shlibdeps (dpkg-dev).
 DESKTOP_PACKAGES := libgdk-pixbuf-2.0-dev shared-mime-info
 INSTALL_PACKAGES += $(DESKTOP_PACKAGES)
+DEB_PACKAGES := $(INSTALL_PACKAGES) dpkg-dev
 # Every Debian package the build, the tests, the fuzzers and the converter need. Clang's sanitizer
 # runtime is not named here: `deps` adds the one of the same version as the clang it finds.
 # The render-level tests draw our SVG and PDF with librsvg, headless Chromium and poppler; the
@@ -29,7 +31,7 @@ BENCH_PACKAGES := time
 # wasm-ld; its tests drive Chromium from Node; `make web-serve` serves it with Python.
 WEB_PACKAGES := lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
                 nodejs python3
-DEBIAN_PACKAGES := $(INSTALL_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
+DEBIAN_PACKAGES := $(DEB_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
                    $(RENDER_PACKAGES) $(BENCH_PACKAGES) $(WEB_PACKAGES)
 # The batch tests read their JSON reports; the scale-out test runs a one-node Slurm.
 DEBIAN_PACKAGES += nlohmann-json3-dev slurmctld slurmd slurm-client munge
@@ -54,7 +56,7 @@ CLANG_MAJOR = $(shell { clang --version 2>/dev/null | sed -n 's/.*clang version 
     apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$$/\1/p'; } | head -n 1)
 CLANG_RT_PACKAGE = $(if $(CLANG_MAJOR),libclang-rt-$(CLANG_MAJOR)-dev)
 
-.PHONY: all test demo install clean deps deps-demo deps-install deps-base web web-serve bench-web
+.PHONY: all test demo install deb clean deps deps-demo deps-install deps-deb deps-base web web-serve bench-web
 all: test
 
 # Configure, build and run the tests of one preset (CMakePresets.json).
@@ -102,6 +104,15 @@ install: deps-install
 	cmake --build --preset release -j $(JOBS) --target vswpg wpgconv wpgconv_manual desktop
 	cmake --install build/release --prefix $(PREFIX)
 
+# The packages are built from a tree configured for /usr, where Debian puts libraries in the
+# multiarch folder (cmake/packages.cmake).
+deb: deps-deb
+	mkdir -p build && cmake -S . -B build/deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DVSWPG_TESTS=OFF -DVSWPG_BENCH=OFF >build/deb.configure.log 2>&1 || { cat build/deb.configure.log; exit 1; }
+	cmake --build build/deb -j $(JOBS)
+	cd build/deb && cpack -G DEB -B $(CURDIR)/build/deb/packages
+	@ls build/deb/packages/*.deb
+
 clean:
 	rm -rf build
 
@@ -142,6 +153,9 @@ deps-demo:
 
 deps-install:
 	$(call install_missing,$(INSTALL_PACKAGES))
+
+deps-deb:
+	$(call install_missing,$(DEB_PACKAGES))
 
 deps-base:
 	$(call install_missing,$(DEBIAN_PACKAGES),$(DEBIAN_COMMANDS))
