@@ -78,6 +78,13 @@ if gdk-pixbuf-thumbnailer -s 128 "$work/broken.wpg" "$work/broken.png" 2>/dev/nu
 fi
 [ ! -e "$work/broken.png" ] || fail "a thumbnail of the broken picture was written"
 
+# A word processor document begins with the same four bytes: it is not taken for a picture.
+printf '\377WPC\020\000\000\000\001\012\002\001\000\000\000\000' >"$work/letter.wpd"
+if gdk-pixbuf-csource "$work/letter.wpd" >/dev/null 2>"$work/letter.err"; then
+    fail "gdk-pixbuf-csource opens a word processor document"
+fi
+grep -q "recognize" "$work/letter.err" || fail "a word processor document goes to the WPG loader: $(cat "$work/letter.err")"
+
 # The thumbnailer entry's command with its fields filled in, as a file manager does (%s the size,
 # %i the input, %o the output), the installed wpgconv first on the PATH.
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/thumbnailers/wpgconv.thumbnailer")
