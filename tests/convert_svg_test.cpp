@@ -116,6 +116,14 @@ std::vector<const Element *> Named(const std::vector<Element> &elements, const s
     return out;
 }
 
+// The characters of a text element: its own, then those of its tspans.
+std::string Characters(const std::vector<Element> &elements, const Element &text) {
+    std::string out = text.text;
+    for (const Element &e : elements)
+        if (e.name == "tspan" && &elements[static_cast<size_t>(e.parent)] == &text) out += e.text;
+    return out;
+}
+
 Body Ellipse(int cx, int cy, int rx, int ry, int rotation, int start, int end, int flags) {
     return Body().i16(cx).i16(cy).i16(rx).i16(ry).i16(rotation).i16(start).i16(end).u16(static_cast<uint32_t>(flags));
 }
@@ -212,13 +220,27 @@ TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
     EXPECT_EQ(text.attr("y"), "0") << "on the baseline";
     // The anchor (50, 60) on a whole pixel, turned a quarter.
     EXPECT_EQ(text.attr("transform"), "translate(4 91) rotate(-90)");
-    std::string characters;
-    for (const Element &e : doc)
-        if (e.name == "tspan" && &doc[static_cast<size_t>(e.parent)] == &text) characters += e.text;
-    EXPECT_EQ(characters, "Hi");
+    EXPECT_EQ(text.attr("x"), "-6");
+    EXPECT_EQ(Characters(doc, text), "Hi");
 }
 
-// One tspan a character, each at its origin in whole pixels from the anchor, and the baseline of
+// librsvg takes one x a chunk: every character that draws starts one at its origin, the first in
+// the text element, and the spaces, which draw nothing, go with the character before them.
+TEST(SvgWriter, TextChunksStartAtEveryCharacterThatDraws) {
+    WpgBuilder b;
+    b.start(1200, 1200).record(12, Body().i16(6).i16(0).i16(600).text("  ab c"));
+    const std::vector<Element> doc = Scan(Svg(b.endOfData().bytes()));
+    const std::vector<const Element *> texts = Named(doc, "text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text, "  ");
+    EXPECT_EQ(texts[0]->attr("x"), "0");
+    std::vector<std::string> chunks;
+    for (const Element *span : Named(doc, "tspan")) chunks.push_back(span->attr("x") + ":" + span->text);
+    // The origins in whole pixels from the anchor, the two spaces before "a" included.
+    EXPECT_EQ(chunks, (std::vector<std::string>{"10:a", "20:b ", "35:c"}));
+}
+
+// Each character at its origin in whole pixels from the anchor, and the baseline of
 // top and bottom alignment from the face's ascent and descent.
 TEST(SvgWriter, TextAlignmentPlacesOriginsAndBaseline) {
     struct Case {
@@ -239,12 +261,10 @@ TEST(SvgWriter, TextAlignmentPlacesOriginsAndBaseline) {
         b.record(12, Body().i16(1).i16(600).i16(600).text("x"));
         const std::vector<Element> doc = Scan(Svg(b.endOfData().bytes()));
         const std::vector<const Element *> texts = Named(doc, "text");
-        const std::vector<const Element *> spans = Named(doc, "tspan");
         ASSERT_EQ(texts.size(), 1u);
-        ASSERT_EQ(spans.size(), 1u);
         EXPECT_EQ(texts[0]->attr("transform"), "translate(48 48)");
         EXPECT_EQ(texts[0]->attr("y"), c.y) << int{c.horizontal};
-        EXPECT_EQ(spans[0]->attr("x"), c.firstX) << int{c.horizontal};
+        EXPECT_EQ(texts[0]->attr("x"), c.firstX) << int{c.horizontal};
         EXPECT_EQ(texts[0]->attr("text-anchor"), "") << "no renderer's own alignment";
     }
 }
@@ -257,9 +277,7 @@ TEST(SvgWriter, HostileTextIsEscapedAndControlsDropped) {
     const std::vector<Element> elements = Scan(doc);
     const std::vector<const Element *> texts = Named(elements, "text");
     ASSERT_EQ(texts.size(), 1u) << doc;
-    std::string characters;
-    for (const Element *span : Named(elements, "tspan")) characters += span->text;
-    EXPECT_EQ(characters, "&lt;script&gt;&amp;&quot;&apos;\xc3\xa9]]&gt;&lt;/svg&gt;");
+    EXPECT_EQ(Characters(elements, *texts[0]), "&lt;script&gt;&amp;&quot;&apos;\xc3\xa9]]&gt;&lt;/svg&gt;");
     EXPECT_EQ(doc.find("<script"), std::string::npos);
 
     struct Case {

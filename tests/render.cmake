@@ -74,7 +74,7 @@ vswpg_render_checks(wpg
   shapes arcs curves colours
   pens_hairline pens_hairline@2 pens_wide
   hatches_clear hatches_opaque
-  text_align text_faces text_angles text_giant
+  text_align text_faces text_angles text_latin1 text_giant
   bitmap_in_vector_11 bitmap_in_vector_20 bitmap@4)
 
 # The pictures of tests/support/shape_scenes.h, drawn by the writers' sinks themselves.
@@ -94,4 +94,16 @@ foreach(fixture bitmap_in_vector_11 bitmap_in_vector_20)
       $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
       ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${fixture} 1 placed)
   set_tests_properties(render.${fixture}.placed PROPERTIES LABELS render TIMEOUT 60)
+endforeach()
+
+# The text of our PDF reads back as the picture's (tests/render/pdf_texts.txt): level 1 and level 2.
+foreach(entry text_faces:wpg text_latin1:wpg text_angles:wpg l2_text:wpg2)
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 fixture)
+  list(GET parts 1 source)
+  add_test(NAME render.${fixture}.pdftext
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
+      $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render
+      ${CMAKE_CURRENT_SOURCE_DIR}/render/expected_failures.txt ${fixture} 1 pdftext ${source})
+  set_tests_properties(render.${fixture}.pdftext PROPERTIES LABELS render SKIP_RETURN_CODE 77 TIMEOUT 60)
 endforeach()

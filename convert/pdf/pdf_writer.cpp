@@ -1,6 +1,7 @@
 #include "convert/pdf/pdf_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -14,6 +15,7 @@
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
 #include "convert/pdf/pdf_shape.h"
+#include "convert/pdf/pdf_text.h"
 
 namespace vswpgconv {
 
@@ -167,6 +169,10 @@ private:
         double box[4];        // its bounding box in layout space
     };
     std::map<std::string, GlyphDef> glyphs_;
+
+    // The fonts of the invisible text over the glyphs (pdf_text.h), an object a face once used.
+    std::array<uint32_t, kFaceCount> fonts_{};
+    uint32_t toUnicode_ = 0;
 
     // The shadings of gradient fills: written between content streams (an object cannot go inside
     // one), the page's content split once they pass kContentPiece bytes; named in the resources.
@@ -436,6 +442,9 @@ void PdfWriter::Text(const VectorPicture &window, const vswpgconv::Item &item) {
         Factor(grow), Num(0), Num(0), Factor(grow), Num(text.origins[i]), Factor(text.baseline);
         content_ += "cm " + Glyph(text.face, glyphs[i]) + " Do Q\n";
     }
+    uint32_t &font = fonts_[static_cast<size_t>(text.face)];
+    if (font == 0) font = Reserve();
+    AppendPdfTextLayer(content_, text, "/F" + std::to_string(static_cast<int>(text.face)));
     Op("Q");
 }
 
@@ -604,6 +613,19 @@ bool PdfWriter::End(size_t pages) {
         xobjects += " " + def.name + " " + std::to_string(def.object) + " 0 R";
     }
     if (!xobjects.empty()) xobjects = " /XObject <<" + xobjects + " >>";
+    std::string fonts;
+    for (size_t face = 0; face < fonts_.size(); ++face) {
+        if (fonts_[face] == 0) continue;
+        if (toUnicode_ == 0) {
+            toUnicode_ = Reserve();
+            Object(toUnicode_);
+            Put(PdfToUnicodeStream() + "\nendobj\n");
+        }
+        Object(fonts_[face]);
+        Put(PdfFontDictionary(static_cast<Face>(face), toUnicode_) + "\nendobj\n");
+        fonts += " /F" + std::to_string(face) + " " + std::to_string(fonts_[face]) + " 0 R";
+    }
+    if (!fonts.empty()) xobjects += " /Font <<" + fonts + " >>";
     Object(resourcesObject_);
     const std::string shadings = shadingNames_.empty() ? std::string() : " /Shading <<" + shadingNames_ + " >>";
     Put("<<" + (patterns.empty() ? std::string() : " /Pattern <<" + patterns + " >>") + xobjects + shadings +

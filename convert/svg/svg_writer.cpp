@@ -281,15 +281,45 @@ void VectorWriter::Text(const vswpgconv::Item &item) {
     if (!PlaceText(*p_, item, frame_, text)) return;
     if (text.size > kLargestGlyph && CairoAvailable()) return TextOutlines(text);
     // Each character at its own origin: renderers kern and round their own advances otherwise.
-    out_ << "<text transform=\"translate(" << Num(text.x) << ' ' << Num(text.y) << ')';
-    if (std::fmod(text.angle, 360) != 0) out_ << " rotate(" << Num(-text.angle) << ')';
-    out_ << "\" y=\"" << Num(text.baseline) << "\" font-family=\"" << vswpgconv::SvgFontFamily(text.face)
-         << "\" font-size=\"" << Num(text.size) << "\" font-weight=\"" << (vswpgconv::IsBold(text.face) ? "bold" : "normal")
-         << "\" fill=\"" << Hex(text.color) << "\" text-rendering=\"geometricPrecision\" xml:space=\"preserve\">";
-    for (size_t i = 0; i < text.latin1.size(); ++i)
-        out_ << "<tspan x=\"" << Num(text.origins[i]) << "\">"
-             << XmlEscape(Latin1Utf8(static_cast<uint8_t>(text.latin1[i]))) << "</tspan>";
-    out_ << "</text>\n";
+    // librsvg takes only the first number of a list of x, so a character that draws starts a
+    // chunk of its own, the text's first in the text element itself and every later one in a
+    // tspan; a space draws nothing and goes with the character before it, as in the document of
+    // a big picture every element counts (librsvg opens at most a million).
+    std::string &e = element_;
+    e.clear();
+    e += "<text transform=\"translate(";
+    AppendNumber(e, text.x);
+    e += ' ';
+    AppendNumber(e, text.y);
+    e += ')';
+    if (std::fmod(text.angle, 360) != 0) {
+        e += " rotate(";
+        AppendNumber(e, -text.angle);
+        e += ')';
+    }
+    e += "\" x=\"";
+    AppendNumber(e, text.origins.empty() ? 0 : text.origins[0]);
+    e += "\" y=\"";
+    AppendNumber(e, text.baseline);
+    e += "\" font-family=\"" + vswpgconv::SvgFontFamily(text.face) + "\" font-size=\"";
+    AppendNumber(e, text.size);
+    e += std::string("\" font-weight=\"") + (vswpgconv::IsBold(text.face) ? "bold" : "normal") + "\" fill=\"" +
+         Hex(text.color) + "\" text-rendering=\"geometricPrecision\" xml:space=\"preserve\">";
+    bool inSpan = false;
+    for (size_t i = 0; i < text.latin1.size() && i < text.origins.size(); ++i) {
+        const auto ch = static_cast<uint8_t>(text.latin1[i]);
+        if (i != 0 && ch != ' ') {
+            if (inSpan) e += "</tspan>";
+            e += "<tspan x=\"";
+            AppendNumber(e, text.origins[i]);
+            e += "\">";
+            inSpan = true;
+        }
+        e += XmlEscape(Latin1Utf8(ch));
+    }
+    if (inSpan) e += "</tspan>";
+    e += "</text>\n";
+    out_.write(e.data(), static_cast<std::streamsize>(e.size()));
 }
 
 // Text too large for renderers to draw as glyphs: the glyphs' outlines, in one path.

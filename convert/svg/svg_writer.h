@@ -3,9 +3,10 @@
 // A vector page becomes an SVG document whose user units are output pixels (convert/pixel_space.h):
 // width and height are the picture in pixels at 96 per inch times the scale, and so is the view
 // box. Each item becomes one element: line, rect, ellipse, polyline, polygon, path (arcs, chords,
-// pies, Bézier curves, rotated shapes, degenerate boxes) or text (one tspan a character, at its
-// origin); hatched brushes are patterns of whole pixels in defs. Bitmaps, the picture's own and
-// those a vector picture holds, are images of whole pixels, each a PNG in a data URI.
+// pies, Bézier curves, rotated shapes, degenerate boxes) or text (one text element a string, each
+// character that draws at its origin, in a tspan after the first); hatched brushes are patterns of
+// whole pixels in defs. Bitmaps, the picture's own and those a vector picture holds, are images of
+// whole pixels, each a PNG in a data URI.
 #pragma once
 
 #include <cstdint>

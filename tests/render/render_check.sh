@@ -12,7 +12,9 @@
 # (the PDF by pdftoppm). The limits: 1 % of pixels for librsvg, 2 % for Chromium and PDF.
 # RENDERER placed checks our PNG itself instead: the pixels that probes.txt (beside this script)
 # names for the fixture must have their colours, so that what every renderer is compared with
-# shows the fixture's bitmaps where they belong.
+# shows the fixture's bitmaps where they belong. RENDERER pdftext reads the text of our PDF back
+# (pdftotext): the strings that pdf_texts.txt (beside this script) names for the fixture must all
+# be in it, in that order.
 #
 # A check listed in EXPECTED_FAILURES ("FIXTURE[@SCALE] RENDERER cause") passes while it fails, and
 # fails once it passes, so that the list is cut down as the causes are mended. Exit 77 (a skip)
@@ -61,6 +63,27 @@ placed)
     probes=$(awk -v key="$name" '$1 == key { $1 = ""; print }' "$(dirname "$expected")/probes.txt")
     "$tools/render_compare" --probe reference.png $probes || status=$?
     ;;
+pdftext)
+    need pdftotext
+    draw picture.pdf
+    pdftotext -enc UTF-8 picture.pdf text.txt
+    # The fixture's line of pdf_texts.txt: its name, then the strings, a tab before each.
+    awk -F '\t' -v key="$name" '$1 == key { for (i = 2; i <= NF; ++i) print $i }' \
+        "$(dirname "$expected")/pdf_texts.txt" >wanted.txt
+    if [ ! -s wanted.txt ]; then
+        echo "no strings for $name in pdf_texts.txt"
+        exit 2
+    fi
+    awk 'NR == FNR { text = text $0 "\n"; next }
+         { at = index(text, $0)
+           if (at == 0) { print "not in the text of the PDF (or not after the one before): " $0; bad = 1; exit }
+           text = substr(text, at + length($0)) }
+         END { exit bad }' text.txt wanted.txt || {
+        echo "the text of the PDF:"
+        cat text.txt
+        status=1
+    }
+    ;;
 librsvg)
     limit=1
     need rsvg-convert
@@ -103,7 +126,10 @@ pdf)
     ;;
 esac
 
-[ "$renderer" = placed ] || "$tools/render_compare" reference.png drawn.png "$limit" diff.png || status=$?
+case $renderer in
+placed | pdftext) ;;
+*) "$tools/render_compare" reference.png drawn.png "$limit" diff.png || status=$? ;;
+esac
 [ "$status" -le 1 ] || exit "$status"
 cause=$(awk -v key="$name" -v renderer="$renderer" \
     '$1 == key && $2 == renderer { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }' "$expected")
@@ -115,5 +141,6 @@ if [ -n "$cause" ]; then
     echo "expected failure: $cause"
     exit 0
 fi
-[ "$status" = 0 ] || [ "$renderer" = placed ] || echo "see $dir/diff.png (differing pixels in red)"
+[ "$status" = 0 ] || [ "$renderer" = placed ] || [ "$renderer" = pdftext ] ||
+    echo "see $dir/diff.png (differing pixels in red)"
 exit "$status"

@@ -1,7 +1,7 @@
 // Writes the pictures of the render-level tests into a folder, one NAME.wpg each: between them
 // every record kind the converter draws, every pen style at a hairline and a wide width, every
-// hatch kind clear and opaque, every text alignment, faces and angles, rotated ellipses, and
-// bitmaps inside vector pictures (records 11 and 20) as well as on their own.
+// hatch kind clear and opaque, every text alignment, faces and angles, Latin-1 letters, rotated
+// ellipses, and bitmaps inside vector pictures (records 11 and 20) as well as on their own.
 //
 // Each picture is small (a few hundred pixels a side) and keeps its shapes apart, so that the
 // share of differing pixels measures how each renderer draws one kind of thing.
@@ -178,6 +178,16 @@ void TextAngles(WpgBuilder &b) {
                      .i16(200).i16(300).u8(0).raw(stream.bytes()));
 }
 
+// Latin-1 letters beyond ASCII, in every face: accents, a cedilla, a sharp s, signs.
+void TextLatin1(WpgBuilder &b) {
+    const uint16_t faces[] = {kSans, kSerif, kMono};
+    const char *const lines[] = {"Caf\xe9 \xe0 Z\xfcrich", "Gr\xfc\xdf Gott, Se\xf1or", "\xa9 1995 \xc7" "a co\xfbte"};
+    for (int i = 0; i < 3; ++i) {
+        b.record(13, TextAttributes(260, faces[i], 0, 1, 0));
+        b.record(12, Text(150, static_cast<int16_t>(1900 - i * 700), lines[i]));
+    }
+}
+
 // Text larger than browsers allow in one font-size of WPG units: 12,000 units is 10 inches.
 void TextGiant(WpgBuilder &b) {
     b.record(13, TextAttributes(12000, kSans, 0, 1, 1));
@@ -227,6 +237,7 @@ const std::vector<Fixture> &Fixtures() {
         {"text_align", TextAlign},
         {"text_faces", TextFaces},
         {"text_angles", TextAngles},
+        {"text_latin1", TextLatin1},
         {"text_giant", TextGiant, 14400, 9600},
         {"bitmap_in_vector_11", [](WpgBuilder &b) { EmbeddedBitmap(b, false); }},
         {"bitmap_in_vector_20", [](WpgBuilder &b) { EmbeddedBitmap(b, true); }},
