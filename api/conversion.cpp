@@ -2,6 +2,7 @@
 // RGBA pixels (its PNG, decoded). Statuses and messages are the converter's, said about the input
 // or the output as wpgconv says them.
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "convert/batch/interrupt_cleanup.h"
@@ -57,8 +58,12 @@ bool FormatFromPath(const std::string &path, vswpgconv::Format &format) {
     return wpgconv::FormatFromName(path.substr(dot + 1), format);
 }
 
-vswpg_status OutOfMemory(vswpg_picture *picture) {
-    return Answer(picture, VSWPG_OUT_OF_MEMORY, picture->name + ": out of memory while converting the picture");
+// What no C caller may see thrown at it: memory, or another resource (a thread) that ran out.
+vswpg_status OutOfMemory(vswpg_picture *picture, const std::exception &error) {
+    if (dynamic_cast<const std::bad_alloc *>(&error) != nullptr)
+        return Answer(picture, VSWPG_OUT_OF_MEMORY, picture->name + ": out of memory while converting the picture");
+    return Answer(picture, VSWPG_OUT_OF_MEMORY,
+                  picture->name + ": out of resources while converting the picture: " + error.what());
 }
 
 }  // namespace
@@ -107,8 +112,8 @@ vswpg_status vswpg_convert_to_memory(vswpg_picture *picture, const vswpg_options
         const vswpg_status status = vswpgapi::Converted(picture, result);
         if (result.written()) *data = sink.Take(*size);
         return status;
-    } catch (const std::bad_alloc &) {
-        return vswpgapi::OutOfMemory(picture);
+    } catch (const std::exception &error) {
+        return vswpgapi::OutOfMemory(picture, error);
     }
 }
 
@@ -146,8 +151,8 @@ vswpg_status vswpg_convert_to_file(vswpg_picture *picture, const vswpg_options *
         case wpgconv::FileStatus::Failed: break;
         }
         return vswpgapi::Answer(picture, vswpgapi::FromStatus(outcome.converted), outcome.subject + ": " + outcome.message);
-    } catch (const std::bad_alloc &) {
-        return vswpgapi::OutOfMemory(picture);
+    } catch (const std::exception &error) {
+        return vswpgapi::OutOfMemory(picture, error);
     }
 }
 
@@ -185,8 +190,8 @@ vswpg_status vswpg_render_rgba(vswpg_picture *picture, const vswpg_options *opti
         *height = decoded.height;
         *stride = size_t{decoded.width} * 4;
         return status;
-    } catch (const std::bad_alloc &) {
-        return vswpgapi::OutOfMemory(picture);
+    } catch (const std::exception &error) {
+        return vswpgapi::OutOfMemory(picture, error);
     }
 }
 

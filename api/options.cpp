@@ -3,6 +3,7 @@
 // same words.
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "convert_options.h"
@@ -97,7 +98,7 @@ vswpg_status vswpg_options_set(vswpg_options *options, const char *name, const c
         }
         options->values = std::move(changed.values);
         return VSWPG_OK;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) {
         return VSWPG_OUT_OF_MEMORY;
     }
 }

@@ -1,6 +1,7 @@
 // Opening a picture, its status and message, and its facts as `wpgconv info` gathers them: a
 // level-2 picture by the converter's level-2 reader, a level-1 one through the filter.
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "convert/level2/level2_facts.h"
@@ -163,7 +164,7 @@ vswpg_picture *vswpg_open_file(const char *path) {
         if (path == nullptr || *path == '\0') reason = "cannot open the file: no path given";
         else picture->file->Open(picture->name, reason);
         return vswpgapi::Opened(picture.release(), reason);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) {
         return nullptr;
     }
 }
@@ -182,7 +183,7 @@ vswpg_picture *vswpg_open_memory(const void *data, size_t size, const char *name
         }
         picture->memory = std::make_unique<vswpghost::MemorySource>(picture->bytes);
         return vswpgapi::Opened(picture.release(), reason);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) {
         return nullptr;
     }
 }
@@ -209,7 +210,7 @@ vswpg_status vswpg_info(vswpg_picture *picture, vswpg_facts *facts) {
             std::memcpy(facts, &whole, size);
         }
         return status;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) {
         picture->factsRead = false;
         return vswpgapi::Answer(picture, VSWPG_OUT_OF_MEMORY, picture->name + ": out of memory");
     }

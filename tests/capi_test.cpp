@@ -358,6 +358,7 @@ TEST(CApi, SeparatePicturesConvertInThreads) {
         job.alone = ToMemory(picture.get(), Make({{"format", job.format}, {"threads", "2"}}).get()).bytes;
         ASSERT_FALSE(job.alone.empty());
     }
+    wpgtest::TempFolder dir;
     std::vector<std::string> together(jobs.size() * 2);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < together.size(); ++i)
@@ -365,6 +366,9 @@ TEST(CApi, SeparatePicturesConvertInThreads) {
             const Picture picture = i % 2 ? Open(kSample) : Open(bytes);
             const Options options = Make({{"format", jobs[i / 2].format}, {"threads", "2"}});
             together[i] = ToMemory(picture.get(), options.get()).bytes;
+            const std::string file = dir.Path("out-" + std::to_string(i));
+            EXPECT_EQ(vswpg_convert_to_file(picture.get(), options.get(), file.c_str()), VSWPG_OK);
+            EXPECT_EQ(wpgtest::Slurp(file), together[i]);
             uint8_t *pixels = nullptr;
             uint32_t width = 0, height = 0;
             size_t stride = 0;
