@@ -1,4 +1,5 @@
-// The statuses' names and exit statuses, and the version: the table wpgconv's exit statuses follow.
+// The statuses' names and exit statuses, the version, and the caches of the end of a program.
+#include "convert/pixels/glyph_outline.h"
 #include "handles.h"
 #include "vswpg/vswpg.h"
 
@@ -47,5 +48,7 @@ const char *vswpg_status_name(vswpg_status status) {
 }
 
 const char *vswpg_version(void) { return VSWPG_VERSION_STRING; }
+
+void vswpg_release_caches(void) { vswpgconv::ReleaseCairoCaches(); }
 
 }  // extern "C"

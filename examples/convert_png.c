@@ -38,5 +38,6 @@ int main(int argc, char **argv) {
     vswpg_free(png);
     vswpg_options_free(options);
     vswpg_close(picture);
+    vswpg_release_caches(); /* the font caches too: nothing is left for a leak checker */
     return exit_status;
 }

@@ -35,6 +35,13 @@ struct OptionsFree {
 using Picture = std::unique_ptr<vswpg_picture, PictureFree>;
 using Options = std::unique_ptr<vswpg_options, OptionsFree>;
 
+// The drawing's caches go back at the end of each test's process, for the leak checker.
+class ReleaseCaches : public ::testing::Environment {
+public:
+    void TearDown() override { vswpg_release_caches(); }
+};
+const ::testing::Environment *const kReleaseCaches = ::testing::AddGlobalTestEnvironment(new ReleaseCaches);
+
 Picture Open(const std::string &path) { return Picture(vswpg_open_file(path.c_str())); }
 Picture Open(const Bytes &bytes, const char *name = "mem.wpg") {
     return Picture(vswpg_open_memory(bytes.data(), bytes.size(), name));

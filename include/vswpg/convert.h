@@ -141,6 +141,12 @@ VSWPG_CONV_API vswpg_status vswpg_render_rgba(vswpg_picture *picture, const vswp
 /* Frees what vswpg_convert_to_memory or vswpg_render_rgba handed out; NULL is ignored. */
 VSWPG_CONV_API void vswpg_free(void *data);
 
+/* Hands back the caches the drawing keeps for the whole process (Cairo's fonts, fontconfig's
+   configuration), for a program that checks itself for leaks at its end: call it last, when no
+   conversion runs and none will, and only in a program that uses Cairo and fontconfig no more
+   itself. A program that just ends need not call it. */
+VSWPG_CONV_API void vswpg_release_caches(void);
+
 #ifdef __cplusplus
 }
 #endif
