@@ -36,3 +36,14 @@ file(WRITE "$ENV{DESTDIR}${_dir}/vswpg/_library.py"
   "# Written by the install: the libvswpgconv.so this module loads.\nLIBRARY = '${VSWPG_CONV_LIBRARY}'\n")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "$ENV{DESTDIR}${_dir}/vswpg/_library.py")
 message(STATUS "Python module vswpg: ${_dir}")
+
+# Another python3 first on the PATH (a pyenv or a virtual environment) reads other folders: say so.
+find_program(_path_python python3 NO_CACHE)
+if(_path_python AND NOT _path_python STREQUAL VSWPG_PYTHON3 AND "$ENV{DESTDIR}" STREQUAL "")
+  execute_process(COMMAND ${_path_python} -c "import sys; sys.exit(0 if sys.argv[1] in sys.path else 1)" "${_dir}"
+    RESULT_VARIABLE _not_read OUTPUT_QUIET ERROR_QUIET)
+  if(_not_read)
+    message(STATUS "The python3 first on the PATH (${_path_python}) does not read ${_dir}: run "
+      "${VSWPG_PYTHON3}, or set PYTHONPATH=${_dir}")
+  endif()
+endif()
