@@ -31,8 +31,11 @@ BENCH_PACKAGES := time
 # wasm-ld; its tests drive Chromium from Node; `make web-serve` serves it with Python.
 WEB_PACKAGES := lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
                 nodejs python3
+# The Python module's tests run under pytest, wrap its pixels with numpy, and install it with pip
+# on Debian's setuptools.
+PYTHON_PACKAGES := python3 python3-pytest python3-numpy python3-pip python3-setuptools
 DEBIAN_PACKAGES := $(DEB_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
-                   $(RENDER_PACKAGES) $(BENCH_PACKAGES) $(WEB_PACKAGES)
+                   $(RENDER_PACKAGES) $(BENCH_PACKAGES) $(WEB_PACKAGES) $(PYTHON_PACKAGES)
 # The batch tests read their JSON reports; the scale-out test runs a one-node Slurm.
 DEBIAN_PACKAGES += nlohmann-json3-dev slurmctld slurmd slurm-client munge
 # Commands whose Debian package is installed only when the command is missing (command:package):
@@ -101,7 +104,7 @@ demo: deps-demo
 # The man page is built here, not by a plain `--target wpgconv`: `cmake --install` installs it.
 install: deps-install
 	@$(configure_release)
-	cmake --build --preset release -j $(JOBS) --target vswpg wpgconv wpgconv_manual desktop
+	cmake --build --preset release -j $(JOBS) --target vswpg wpgconv wpgconv_manual desktop vswpgconv
 	cmake --install build/release --prefix $(PREFIX)
 
 # The packages are built from a tree configured for /usr, where Debian puts libraries in the

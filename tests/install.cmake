@@ -1,6 +1,7 @@
 # Install tests: `cmake --install` into a fresh prefix, then a C consumer built against that tree
-# with pkg-config (install_pkg_config) and with find_package (install_find_package), and the host
-# program of the README built as the README says (install_readme_host).
+# with pkg-config (install_pkg_config) and with find_package (install_find_package), the host
+# program of the README built as the README says (install_readme_host), and the README's C program
+# and Python on the conversion library (install_readme_convert).
 set(VSWPG_INSTALL_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/install-test)
 set(VSWPG_INSTALL_TEST_PREFIX ${VSWPG_INSTALL_TEST_DIR}/prefix)
 
@@ -36,3 +37,15 @@ add_test(NAME install_readme_host
     ${PROJECT_SOURCE_DIR}/README.md ${VSWPG_INSTALL_TEST_PREFIX} ${CMAKE_INSTALL_LIBDIR}
     ${CMAKE_C_COMPILER} ${VSWPG_INSTALL_TEST_DIR}/readme_host)
 set_tests_properties(install_readme_host PROPERTIES FIXTURES_REQUIRED vswpg_installed)
+
+# The README's "In a C program" and "In Python" (the latter where the library loads into a plain
+# interpreter: not in a sanitized build).
+set(_python "")
+if(VSWPG_PYTHON3 AND NOT VSWPG_SANITIZE AND NOT VSWPG_TSAN)
+  set(_python ${VSWPG_PYTHON3})
+endif()
+add_test(NAME install_readme_convert
+  COMMAND ${VSWPG_CONSUMER_ENV} sh ${CMAKE_CURRENT_SOURCE_DIR}/install/readme_convert.sh
+    ${PROJECT_SOURCE_DIR}/README.md ${VSWPG_INSTALL_TEST_PREFIX} ${CMAKE_INSTALL_LIBDIR}
+    ${CMAKE_C_COMPILER} ${VSWPG_INSTALL_TEST_DIR}/readme_convert ${_python})
+set_tests_properties(install_readme_convert PROPERTIES FIXTURES_REQUIRED vswpg_installed)

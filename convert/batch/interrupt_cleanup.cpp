@@ -24,6 +24,7 @@ struct Slot {
 Slot slots[kSlots];
 
 std::atomic<int> witness{-1};
+std::atomic<bool> signalsLeftAlone{false};
 
 void RemoveAll() {
     for (Slot &slot : slots)
@@ -48,6 +49,7 @@ extern "C" void OnInterrupt(int signal) {
 }
 
 void InstallOnce() {
+    if (signalsLeftAlone.load()) return;
     static const bool installed = [] {
         for (const int s : kSignals) {
             struct sigaction old;
@@ -75,6 +77,8 @@ InterruptsHeld::InterruptsHeld() {
 }
 
 InterruptsHeld::~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+void LeaveSignalsAlone() { signalsLeftAlone.store(true); }
 
 int RegisterTemporary(const std::string &path) {
     InstallOnce();

@@ -30,6 +30,10 @@ private:
 int RegisterTemporary(const std::string &path);
 void UnregisterTemporary(int slot);
 
+// From now on no handler is installed: for a library inside another program, whose signals are
+// its own (a Python interpreter turns SIGINT into an exception). Files are still registered.
+void LeaveSignalsAlone();
+
 // Removes every registered file now. Async-signal-safe: for a handler that ends the process
 // another way (the time limit of one conversion).
 void RemoveTemporariesNow();

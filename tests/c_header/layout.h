@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 
+#include <vswpg/convert.h>
 #include <vswpg/vswpg.h>
 
 #define VSWPG_LAYOUT(X)                     \
@@ -34,7 +35,10 @@
     X(sizeof(VobjBox))                      \
     X(sizeof(VobjArc))                      \
     X(sizeof(VobjPolyBegin))                \
-    X(sizeof(VobjTextHeader))
+    X(sizeof(VobjTextHeader))               \
+    X(sizeof(vswpg_facts))                  \
+    X(offsetof(vswpg_facts, width))         \
+    X(offsetof(vswpg_facts, pages))
 
 #ifdef __cplusplus
 extern "C" {

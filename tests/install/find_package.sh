@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the consumer with CMake against the tree run.sh installed, through find_package(vswpg),
-# and runs it on the installed library.
+# and runs it on the installed library; and examples/convert_png.c through the component vswpgconv.
 #   find_package.sh PREFIX LIBDIR WORK-DIR C-COMPILER
 # CONSUMER_CFLAGS and CONSUMER_LIBS from the environment as for run.sh.
 set -eu
@@ -19,3 +19,4 @@ cmake -S "$here/find_package" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     "-DCMAKE_EXE_LINKER_FLAGS=$cflags $libs" >/dev/null
 cmake --build "$work" >/dev/null
 "$work/consumer" "$prefix/$libdir/libvswpg.so"
+"$work/convert_png" "$here/../../samples/sample.wpg" "$work/sample.png"

@@ -26,7 +26,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # What must be there, and what must not.
 for file in "$libdir/libvswpg.so" "$libdir/libvswpg.so.0" "$libdir/pkgconfig/vswpg.pc" \
     "$libdir/cmake/vswpg/vswpgConfig.cmake" "$libdir/cmake/vswpg/vswpgConfigVersion.cmake" \
-    include/vswpg/vswpg.h; do
+    include/vswpg/vswpg.h \
+    "$libdir/libvswpgconv.so" "$libdir/libvswpgconv.so.0" "$libdir/pkgconfig/vswpgconv.pc" \
+    "$libdir/cmake/vswpg/vswpgconvTargets.cmake" include/vswpg/convert.h; do
     [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
 # wpgconv comes along, with its completion, and its manual page when the build made one.
@@ -45,8 +47,10 @@ done
 if [ -n "$(find "$prefix" -name '*.a')" ]; then
     fail "a static library is installed: $(find "$prefix" -name '*.a')"
 fi
-soname=$(objdump -p "$prefix/$libdir/libvswpg.so" | awk '$1 == "SONAME" { print $2 }')
-[ "$soname" = "libvswpg.so.0" ] || fail "SONAME is '$soname', not libvswpg.so.0"
+for lib in vswpg vswpgconv; do
+    soname=$(objdump -p "$prefix/$libdir/lib$lib.so" | awk '$1 == "SONAME" { print $2 }')
+    [ "$soname" = "lib$lib.so.0" ] || fail "SONAME is '$soname', not lib$lib.so.0"
+done
 
 PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 export PKG_CONFIG_PATH

@@ -28,8 +28,35 @@ std::string PictureAtOut(const std::string &inPath, const std::string &outPath, 
 
 }  // namespace
 
+std::string SameAsInput(const std::string &inPath) {
+    return inPath == "-" ? "is the input file itself (standard input comes from it): the picture would be overwritten"
+                         : "is the input file itself: the picture would be overwritten";
+}
+
 FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std::string &outPath,
                         const vswpgconv::ConvertOptions &options, const std::string &outDir) {
+    InputFile input;
+    std::string reason;
+    FileOutcome outcome;
+    outcome.status = FileStatus::Failed;
+    outcome.subject = inPath;
+    if (!input.Open(inPath, reason)) {
+        outcome.converted = vswpgconv::Status::Unreadable;
+        outcome.message = reason;
+        return outcome;
+    }
+    if (outPath == "-" ? input.IsSameAs(STDOUT_FILENO) : input.IsSameAs(outPath)) {
+        outcome.status = FileStatus::Usage;
+        outcome.subject = outPath;
+        outcome.message = SameAsInput(inPath);
+        return outcome;
+    }
+    return ConvertSource(rtns, input.source(), inPath, outPath, options, outDir);
+}
+
+FileOutcome ConvertSource(const VwRtns &rtns, vswpghost::FileSource &source, const std::string &inPath,
+                          const std::string &outPath, const vswpgconv::ConvertOptions &options,
+                          const std::string &outDir) {
     FileOutcome outcome;
     auto fail = [&](FileStatus status, const std::string &subject, std::string message) {
         outcome.status = status;
@@ -37,13 +64,7 @@ FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std
         outcome.message = std::move(message);
         return outcome;
     };
-    InputFile input;
     std::string reason;
-    if (!input.Open(inPath, reason)) return fail(FileStatus::Failed, inPath, reason);
-    if (outPath == "-" ? input.IsSameAs(STDOUT_FILENO) : input.IsSameAs(outPath))
-        return fail(FileStatus::Usage, outPath,
-                    inPath == "-" ? "is the input file itself (standard input comes from it): the picture would be overwritten"
-                                  : "is the input file itself: the picture would be overwritten");
     if (outPath != "-" && vswpgbatch::NamesWpgPicture(outPath))
         return fail(FileStatus::Usage, outPath, PictureAtOut(inPath, outPath, outDir, options.format));
 
@@ -55,8 +76,9 @@ FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std
     vswpgconv::ConvertResult result;
     {
         vswpgconv::FdSink sink(output.fd());
-        result = vswpgconv::Convert(rtns, input.source(), options, sink);
+        result = vswpgconv::Convert(rtns, source, options, sink);
     }
+    outcome.converted = result.status;
     outcome.outputBytes = result.outputBytes;
     outcome.level = result.level;
     outcome.pages = result.pages;
@@ -66,7 +88,10 @@ FileOutcome ConvertFile(const VwRtns &rtns, const std::string &inPath, const std
             return fail(FileStatus::Failed, outPath, "cannot write the file: " + result.message);
         return fail(FileStatus::Failed, vswpgconv::AboutOutput(result.status) ? outPath : inPath, result.message);
     }
-    if (!output.Commit(reason)) return fail(FileStatus::Failed, outPath, "cannot write the file: " + reason);
+    if (!output.Commit(reason)) {
+        outcome.converted = vswpgconv::Status::OutputFailed;
+        return fail(FileStatus::Failed, outPath, "cannot write the file: " + reason);
+    }
     outcome.status = result.status == vswpgconv::Status::Partial ? FileStatus::Partial : FileStatus::Ok;
     outcome.subject = inPath;
     outcome.message = result.message;

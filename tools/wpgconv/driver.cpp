@@ -1,7 +1,6 @@
 #include "driver.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -73,17 +72,6 @@ int FileError(const std::string &file, const std::string &reason) {
 int StdoutError(const std::string &reason) {
     std::fprintf(stderr, "wpgconv: standard output: cannot write: %s\n", reason.c_str());
     return kExitPicture;
-}
-
-bool ParseFileType(const std::string &text, int32_t &type) {
-    const char *first = text.data();
-    const char *last = first + text.size();
-    int64_t value = 0;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last) return false;
-    if (value < INT32_MIN || value > static_cast<int64_t>(UINT32_MAX)) return false;
-    type = static_cast<int32_t>(static_cast<uint32_t>(value));
-    return true;
 }
 
 bool LoadFilter(vswpghost::Loader &loader) {
