@@ -192,8 +192,8 @@ bool Interpreter::PlaceBitmap(const BitmapRecordInfo &info) {
     PlacedBitmap placed;
     placed.bitmap = std::make_shared<const BitmapPicture>(std::move(decoded.bitmap));
     const bool boxed = info.type == kPlacedBitmapRecordType;
-    vswpgconv::PlaceBitmap(picture_.vector, boxed, info.left, info.bottom, info.right, info.top, info.xResolution,
-                           info.yResolution, placed);
+    vswpgconv::PlaceBitmap(picture_.vector, boxed, info.angle, info.left, info.bottom, info.right, info.top,
+                           info.xResolution, info.yResolution, placed);
     CountItem();
     if (!sink_.Bitmap(picture_.vector, placed, pages_)) {
         SinkFailed();

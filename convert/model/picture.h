@@ -54,9 +54,12 @@
 //                       the top (kFirstLineIsTop); lines that never arrive stay transparent.
 //   Bitmaps in vector   bitmap records (types 11 and 20) inside a vector picture are drawn where
 //   pictures            they lie among its records, on their page. A type-20 record fills the box
-//                       its leading words give (left, bottom, right, top in WPG units; the rotation
-//                       angle before them is not applied). A type-11 record has no box: it is drawn
-//                       at its natural size, width / horizontal resolution by height / vertical
+//                       its leading words give (left, bottom, right, top in WPG units), turned about
+//                       the box's centre by the angle before them: whole degrees (not tenths, unlike
+//                       the angles the filter sends), counter-clockwise as every angle of the format,
+//                       any value taken modulo 360; a turned one is a skewed bitmap (below), its
+//                       first stored row along the turned top edge. A type-11 record has no box: it
+//                       is drawn at its natural size, width / horizontal resolution by height / vertical
 //                       resolution inches (a resolution of 0: kDefaultBitmapResolution per inch),
 //                       from the frame's top-left corner. Both are resampled to whole output
 //                       pixels, nearest pixel (convert/pixel_space.h).
@@ -280,10 +283,10 @@ struct PlacedBitmap {
 };
 
 // The box of a bitmap record in its vector picture (see the meaning table in picture.h): a placed
-// record's own box, or for the other kind the bitmap's natural size from its resolution at the
-// frame's top-left corner.
-void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, int16_t bottom, int16_t right,
-                 int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed);
+// record's own box turned by its angle, or for the other kind the bitmap's natural size from its
+// resolution at the frame's top-left corner (angle unused).
+void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t angle, int16_t left, int16_t bottom,
+                 int16_t right, int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed);
 
 // ---- geometry shared by the writers, in WPG units (y up) ----
 

@@ -214,6 +214,23 @@ void EmbeddedBitmap(WpgBuilder &b, bool placed) {
     b.record(9, Ellipse(2400, 1300, 900, 800, 0, 0, 360, 0));  // drawn over the bitmap
 }
 
+// Type-20 bitmaps turned by their angle (whole degrees, counter-clockwise) about their box's
+// centre: 0, 90, 180 and 30 degrees, each over a hollow rectangle that marks its upright box.
+void TurnedBitmaps(WpgBuilder &b) {
+    const int16_t angles[] = {0, 90, 180, 30};
+    for (int i = 0; i < 4; ++i) {
+        const auto left = static_cast<int16_t>(250 + (i % 2) * 1750);
+        const auto bottom = static_cast<int16_t>(i < 2 ? 1350 : 250);
+        b.record(2, Pen(1, 4, 0)).record(1, Brush(0, 0));
+        b.record(7, Rect(left, bottom, 1200, 800));
+        Body body;
+        body.i16(angles[i]).i16(left).i16(bottom).i16(static_cast<int16_t>(left + 1200));
+        body.i16(static_cast<int16_t>(bottom + 800));
+        body.u16(12).u16(8).u16(8).u16(96).u16(96).raw(BlockLines());
+        b.record(20, body);
+    }
+}
+
 const std::vector<Fixture> &Fixtures() {
     static const std::vector<Fixture> fixtures = {
         {"shapes", Shapes},
@@ -230,6 +247,7 @@ const std::vector<Fixture> &Fixtures() {
         {"text_giant", TextGiant, 14400, 9600},
         {"bitmap_in_vector_11", [](WpgBuilder &b) { EmbeddedBitmap(b, false); }},
         {"bitmap_in_vector_20", [](WpgBuilder &b) { EmbeddedBitmap(b, true); }},
+        {"bitmap_turned", TurnedBitmaps},
     };
     return fixtures;
 }
