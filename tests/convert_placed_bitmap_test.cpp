@@ -36,15 +36,16 @@ Body Turned(int16_t angle, int16_t right, int16_t top) {
         wpgtest::RleEncodeLiteral({{0x0F}, {0x00}}));
 }
 
-// A frame of one inch (96 pixels), red all over, a bitmap, then a blue box over part of it.
+// A frame of one inch (96 pixels), red all over, a bitmap, then a blue box over part of it. The
+// colour map leaves entries 0 and 1, a 1-bit bitmap's colours, as they were.
 WpgBuilder Framed(const Body &bitmap, uint8_t type) {
     WpgBuilder b;
-    b.start(1200, 1200).colorMap(0, {0x000000, 0xFF0000, 0x0000FF});
-    b.record(2, Body().u8(0).u8(1).u16(0));  // no line
-    b.record(1, Body().u8(1).u8(1));         // solid red
+    b.start(1200, 1200).colorMap(2, {0xFF0000, 0x0000FF});
+    b.record(2, Body().u8(0).u8(2).u16(0));  // no line
+    b.record(1, Body().u8(1).u8(2));         // solid red
     b.record(7, Body().i16(0).i16(0).i16(1200).i16(1200));
     b.record(type, bitmap);
-    b.record(1, Body().u8(1).u8(2));  // solid blue, drawn over the bitmap's right quarter
+    b.record(1, Body().u8(1).u8(3));  // solid blue, drawn over the bitmap's right quarter
     b.record(7, Body().i16(450).i16(0).i16(150).i16(600));
     b.end();
     return b;

@@ -189,6 +189,8 @@ bool Interpreter::PlaceBitmap(const BitmapRecordInfo &info) {
     const InterpretResult read = Interpret(rtns_, view, VW_TYPE_WPG_DATA, decoded, vswpghost::kMinReadCallBound);
     // A record the filter does not read as a bitmap, or of a depth not shown, draws nothing.
     if (read.status != Status::Ok || !BitmapDepthSupported(decoded.bitmap.header.bitsPerPixel)) return true;
+    // Its own stream saw none of the picture's colour maps: the scan did.
+    GiveOneBitColours(decoded.bitmap, info.oneBit);
     PlacedBitmap placed;
     placed.bitmap = std::make_shared<const BitmapPicture>(std::move(decoded.bitmap));
     const bool boxed = info.type == kPlacedBitmapRecordType;
@@ -226,6 +228,13 @@ void Interpreter::OnSection(int32_t result) {
     } else {
         picture_.bitmap.paletteSent = paletteSent_;
         picture_.bitmap.palette = palette_;
+        // Two colours come without a palette: those the picture's colour maps gave entries 0 and 1.
+        if (!paletteSent_ && picture_.bitmap.header.bitsPerPixel == 1) {
+            RecordScanLimits first;
+            first.firstBitmapOnly = true;
+            const RecordScan scan = ScanBitmapRecords(source_, fileType_, first);
+            if (!scan.bitmaps.empty()) GiveOneBitColours(picture_.bitmap, scan.bitmaps.front().oneBit);
+        }
     }
     // A vector section that is given up announces its kind but no frame; the loop ends it.
     if (picture_.kind == PictureKind::Vector && (picture_.vector.width() <= 0 || picture_.vector.height() <= 0)) return;

@@ -36,6 +36,12 @@ bool BitmapDepthSupported(uint16_t bitsPerPixel) {
     return bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 24;
 }
 
+void GiveOneBitColours(BitmapPicture &bitmap, const OneBitColours &colours) {
+    if (bitmap.header.bitsPerPixel != 1 || bitmap.paletteSent || (!colours.zero && !colours.one)) return;
+    bitmap.paletteSent = true;
+    bitmap.palette = {colours.zero.value_or(Rgb{0, 0, 0}), colours.one.value_or(Rgb{255, 255, 255})};
+}
+
 bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb) {
     const uint32_t height = picture.header.height;
     if (row >= height) return false;

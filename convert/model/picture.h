@@ -46,10 +46,15 @@
 //   Pages               an end record closes a page: what follows it is drawn on the next page,
 //                       in the same frame, with the attributes still in force. Pages without any
 //                       item are left out; a picture without items has one empty page.
-//   Bitmaps             1 bit per pixel: eight pixels a byte, the leftmost in the high bit; without
-//                       a palette (the filter sends none for two colours) 0 is black and 1 white,
-//                       as the default palette begins with black. 4 bits: two pixels a byte, the
-//                       leftmost in the high nibble. 8 bits: one palette index a byte. 24 bits: three
+//   Bitmaps             1 bit per pixel: eight pixels a byte, the leftmost in the high bit. The
+//                       filter sends no palette for two colours: 0 and 1 are entries 0 and 1 of the
+//                       working palette as the colour maps before the bitmap record (in file order,
+//                       in a bitmap picture and in a vector one alike) set them, and an entry no
+//                       map of the picture set is black for 0 and white for 1: two colours are
+//                       black and white unless the picture says otherwise (the default palette's
+//                       entry 1 is a dark blue, and the maps of pictures read before are no part
+//                       of this one). 4 bits: two pixels a byte, the leftmost in the high nibble.
+//                       8 bits: one palette index a byte. 24 bits: three
 //                       bytes a pixel in the order of kBitmapByteOrder. Lines fill the picture from
 //                       the top (kFirstLineIsTop); lines that never arrive stay transparent.
 //   Bitmaps in vector   bitmap records (types 11 and 20) inside a vector picture are drawn where
@@ -256,6 +261,18 @@ Rgb Background(const VectorPicture &picture);
 // Bits per pixel the writers can show: 1, 4, 8, 24.
 bool BitmapDepthSupported(uint16_t bitsPerPixel);
 
+
+// The colours of a 1-bit bitmap, for which the filter sends no palette: entries 0 and 1 of the
+// working palette where a colour map of the picture set them (see the top of this file).
+struct OneBitColours {
+    std::optional<Rgb> zero, one;
+    friend bool operator==(const OneBitColours &, const OneBitColours &) = default;
+};
+
+// Gives a 1-bit bitmap that came without a palette its two colours, black for 0 and white for 1
+// where no colour map set them; a bitmap of another depth, or one whose colours no map set, is
+// left as it is.
+void GiveOneBitColours(BitmapPicture &bitmap, const OneBitColours &colours);
 
 // Writes the RGB pixels of the picture's row (0 the top) into rgb (3 x width bytes). False when
 // that row never arrived (the row is then left untouched).
