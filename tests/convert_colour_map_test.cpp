@@ -1,8 +1,11 @@
 // What colour maps change beyond the palette the filter sends with a section: the two colours of a
-// 1-bit bitmap (in a bitmap picture and inside a vector picture).
+// 1-bit bitmap (in a bitmap picture and inside a vector picture), and the colours a palette-index
+// picture draws after a later map, which must be those of the same picture sent as RGB.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/convert.h"
@@ -20,7 +23,7 @@ using wpgtest::Converted;
 using wpgtest::WpgBuilder;
 
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
-constexpr uint32_t kNavy = 0x203080, kAmber = 0xF0C020, kRed = 0xE02020;
+constexpr uint32_t kNavy = 0x203080, kAmber = 0xF0C020, kRed = 0xE02020, kGreen = 0x20A040;
 
 struct Map {
     uint16_t first;
@@ -93,6 +96,71 @@ TEST(ColourMaps, GiveAOneBitBitmapItsTwoColours) {
             const Converted out = wpgtest::ConvertBytes(vector.bytes(), format);
             ASSERT_EQ(out.result.status, Status::Ok) << out.result.message;
             EXPECT_EQ(FirstPixels(out.out, format), expected) << "the bitmap in a vector picture";
+        }
+    }
+}
+
+// The colours of the drawn elements of an SVG in their order: a rectangle's fill, a line's
+// stroke; the backdrop left out.
+std::vector<std::string> DrawnColours(const std::string &svg) {
+    std::vector<std::string> colours;
+    std::istringstream lines(svg);
+    bool backdrop = true;
+    for (std::string line; std::getline(lines, line);) {
+        const bool rect = line.rfind("<rect", 0) == 0, stroke = line.rfind("<line", 0) == 0;
+        if (!rect && !stroke) continue;
+        if (rect && std::exchange(backdrop, false)) continue;
+        const std::string key = rect ? "fill=\"" : "stroke=\"";
+        const size_t at = line.find(key);
+        colours.push_back(at == std::string::npos ? "" : line.substr(at + key.size(), 7));
+    }
+    return colours;
+}
+
+// A colour map later in a picture changes what comes after it, and the same whether the picture's
+// colours come as palette indices (a map before its first drawing record) or as RGB (none): an
+// attribute keeps the colour it had when it arrived, one that comes after the map takes the new.
+TEST(ColourMaps, ALaterMapChangesWhatFollowsAsInAnRgbPicture) {
+    struct Case {
+        const char *what;
+        std::vector<uint16_t> brushes;  // one rectangle each: its fill index, or 0 for the brush in force
+        std::vector<Map> maps;          // before the rectangle of the same place
+        std::vector<std::string> colours;
+    };
+    const Case cases[] = {
+        {"a brush after the map", {16, 16}, {{16, {kRed}}, {16, {kGreen}}}, {"#e02020", "#20a040"}},
+        {"a brush from before the map", {16, 0}, {{16, {kRed}}, {16, {kGreen}}}, {"#e02020", "#e02020"}},
+        {"two maps before one brush", {16, 16}, {{16, {kRed}}, {15, {kAmber, kGreen}}}, {"#e02020", "#20a040"}},
+        {"the last entry of a map cut at 256", {255, 255}, {{255, {kRed}}, {254, {kNavy, kGreen, kAmber}}},
+         {"#e02020", "#20a040"}},
+        {"a map on a later page", {16, 16}, {{16, {kRed}}, {16, {kGreen}}}, {"#e02020", "#20a040"}},
+    };
+    for (const Case &c : cases) {
+        for (const bool indices : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (indices ? ", palette indices" : ", RGB"));
+            WpgBuilder b;
+            b.start(1200, 1200);
+            // A map before the first drawing record makes the picture's colours palette indices.
+            if (indices) b.colorMap(200, {kWhite});
+            b.record(2, Body().u8(1).u8(0).u16(0)).line(0, 0, 10, 10);
+            const bool pages = std::string(c.what).find("page") != std::string::npos;
+            for (size_t i = 0; i < c.brushes.size(); ++i) {
+                if (pages && i != 0) b.end();
+                b.colorMap(c.maps[i].first, c.maps[i].rgb);
+                if (c.brushes[i] != 0) b.record(1, Body().u8(1).u8(static_cast<uint8_t>(c.brushes[i])));
+                b.record(7, Body().i16(static_cast<int16_t>(100 + 300 * i)).i16(100).i16(200).i16(200));
+            }
+            b.end().endOfData();
+            std::vector<std::string> drawn;
+            for (size_t page = 1; page <= (pages ? c.brushes.size() : 1); ++page) {
+                const Converted svg = wpgtest::ConvertBytes(b.bytes(), Format::Svg, page);
+                ASSERT_EQ(svg.result.status, Status::Ok) << svg.result.message;
+                std::vector<std::string> colours = DrawnColours(svg.out);
+                // The line is drawn first on the first page.
+                if (page == 1 && !colours.empty()) colours.erase(colours.begin());
+                drawn.insert(drawn.end(), colours.begin(), colours.end());
+            }
+            EXPECT_EQ(drawn, c.colours);
         }
     }
 }

@@ -11,7 +11,11 @@
 //   Colour values       bit 24 set: palette index in the low byte, into the palette sent with the
 //                       section (an index beyond it, or no palette at all, draws black); otherwise
 //                       red in bits 0-7, green 8-15, blue 16-23 (bit 25 only says the host also
-//                       holds the palette).
+//                       holds the palette). A colour map later in the picture changes the colours
+//                       of the indices that arrive after it, as it changes the RGB colours of a
+//                       picture sent without a palette: the interpreter follows the working palette
+//                       (convert/model/palette_follower.h) and passes such an index on as the RGB
+//                       colour its entry then holds; an attribute keeps the colour it arrived with.
 //   Coordinates         WPG units, 1200 per inch, y growing upward: the frame's top is the height
 //                       and its bottom 0. The writers flip y.
 //   Pen style           0 solid, 1 dashes, 2 dots, 3 dash-dot, 4 dash-dot-dot, 5 no line (the

@@ -257,6 +257,22 @@ void OneBitBitmaps(WpgBuilder &b) {
     b.record(20, later);
 }
 
+// A colour map later in a palette-index picture (one came before the first drawing record) applies
+// to what follows it, as it does in an RGB picture: entry 16 is red for the first rectangle, green
+// after the second map. The second rectangle keeps the brush that came before the map (red), the
+// third takes it again (green); so does the pen of the line below them.
+void LaterColourMap(WpgBuilder &b) {
+    b.colorMap(16, {0xE02020});
+    b.record(2, Pen(1, 0, 0)).record(1, Brush(1, 16));
+    b.record(7, Rect(200, 1000, 900, 1100));
+    b.colorMap(16, {0x20A040});
+    b.record(7, Rect(1350, 1000, 900, 1100));
+    b.record(1, Brush(1, 16));
+    b.record(7, Rect(2500, 1000, 900, 1100));
+    b.record(2, Pen(1, 16, 120));
+    b.line(200, 500, 3400, 500);
+}
+
 const std::vector<Fixture> &Fixtures() {
     static const std::vector<Fixture> fixtures = {
         {"shapes", Shapes},
@@ -275,6 +291,7 @@ const std::vector<Fixture> &Fixtures() {
         {"bitmap_in_vector_20", [](WpgBuilder &b) { EmbeddedBitmap(b, true); }},
         {"bitmap_turned", TurnedBitmaps},
         {"bitmap_one_bit", OneBitBitmaps},
+        {"colour_map_later", LaterColourMap},
     };
     return fixtures;
 }
