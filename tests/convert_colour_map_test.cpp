@@ -134,6 +134,10 @@ TEST(ColourMaps, ALaterMapChangesWhatFollowsAsInAnRgbPicture) {
         {"the last entry of a map cut at 256", {255, 255}, {{255, {kRed}}, {254, {kNavy, kGreen, kAmber}}},
          {"#e02020", "#20a040"}},
         {"a map on a later page", {16, 16}, {{16, {kRed}}, {16, {kGreen}}}, {"#e02020", "#20a040"}},
+        // A point list passes over the records after it up to a record of type 49: the map
+        // among them is not read, nor the rectangle after it.
+        {"a map a point list passes over", {16, 16, 16}, {{16, {kRed}}, {16, {kGreen}}, {17, {kGreen}}},
+         {"#e02020", "#e02020"}},
     };
     for (const Case &c : cases) {
         for (const bool indices : {true, false}) {
@@ -143,12 +147,15 @@ TEST(ColourMaps, ALaterMapChangesWhatFollowsAsInAnRgbPicture) {
             // A map before the first drawing record makes the picture's colours palette indices.
             if (indices) b.colorMap(200, {kWhite});
             b.record(2, Body().u8(1).u8(0).u16(0)).line(0, 0, 10, 10);
-            const bool pages = std::string(c.what).find("page") != std::string::npos;
+            const bool pages = std::string(c.what).find("later page") != std::string::npos;
+            const bool passed = std::string(c.what).find("passes over") != std::string::npos;
             for (size_t i = 0; i < c.brushes.size(); ++i) {
                 if (pages && i != 0) b.end();
+                if (passed && i == 1) b.record(47, Body().u8(31).u8(10).i16(2).i16(0).i16(0).i16(50).i16(50));
                 b.colorMap(c.maps[i].first, c.maps[i].rgb);
                 if (c.brushes[i] != 0) b.record(1, Body().u8(1).u8(static_cast<uint8_t>(c.brushes[i])));
                 b.record(7, Body().i16(static_cast<int16_t>(100 + 300 * i)).i16(100).i16(200).i16(200));
+                if (passed && i == 1) b.record(49, Body());
             }
             b.end().endOfData();
             std::vector<std::string> drawn;

@@ -30,8 +30,9 @@ public:
     PaletteFollower(const PaletteFollower &) = delete;
     PaletteFollower &operator=(const PaletteFollower &) = delete;
 
-    // Applies the colour maps that lie before drawing record number drawing (0-based, counted on
-    // every page as IsDrawingRecordType counts them). Calls must not go back.
+    // Applies the colour maps that lie before the record of object number drawing (0-based, on
+    // every page: one for each drawing record the filter's vector loop reads). Calls must not go
+    // back.
     void Before(uint64_t drawing);
 
     // A colour value as a host that followed the palette reads it: an index whose entry a map
@@ -45,6 +46,7 @@ private:
     RecordHead next_;          // the record the walk stands at, once read
     bool haveNext_ = false;
     bool ended_ = false;
+    bool passingOver_ = false;  // inside the records a point list passes over
     uint64_t drawingPassed_ = 0;
     uint64_t records_ = 0;
     std::vector<Rgb> sent_, palette_;
