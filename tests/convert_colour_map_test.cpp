@@ -121,11 +121,15 @@ std::vector<std::string> DrawnColours(const std::string &svg) {
 // colours come as palette indices (a map before its first drawing record) or as RGB (none): an
 // attribute keeps the colour it had when it arrived, one that comes after the map takes the new.
 TEST(ColourMaps, ALaterMapChangesWhatFollowsAsInAnRgbPicture) {
+    // Where the second rectangle and the map before it lie: after the first, on the next page, or
+    // among the records a point list passes over (up to a record of type 49).
+    enum class Second { Follows, NextPage, PassedOver };
     struct Case {
         const char *what;
         std::vector<uint16_t> brushes;  // one rectangle each: its fill index, or 0 for the brush in force
         std::vector<Map> maps;          // before the rectangle of the same place
         std::vector<std::string> colours;
+        Second second = Second::Follows;
     };
     const Case cases[] = {
         {"a brush after the map", {16, 16}, {{16, {kRed}}, {16, {kGreen}}}, {"#e02020", "#20a040"}},
@@ -133,11 +137,11 @@ TEST(ColourMaps, ALaterMapChangesWhatFollowsAsInAnRgbPicture) {
         {"two maps before one brush", {16, 16}, {{16, {kRed}}, {15, {kAmber, kGreen}}}, {"#e02020", "#20a040"}},
         {"the last entry of a map cut at 256", {255, 255}, {{255, {kRed}}, {254, {kNavy, kGreen, kAmber}}},
          {"#e02020", "#20a040"}},
-        {"a map on a later page", {16, 16}, {{16, {kRed}}, {16, {kGreen}}}, {"#e02020", "#20a040"}},
-        // A point list passes over the records after it up to a record of type 49: the map
-        // among them is not read, nor the rectangle after it.
+        {"a map on a later page", {16, 16}, {{16, {kRed}}, {16, {kGreen}}}, {"#e02020", "#20a040"},
+         Second::NextPage},
+        // The filter reads neither the map a point list passes over nor the rectangle after it.
         {"a map a point list passes over", {16, 16, 16}, {{16, {kRed}}, {16, {kGreen}}, {17, {kGreen}}},
-         {"#e02020", "#e02020"}},
+         {"#e02020", "#e02020"}, Second::PassedOver},
     };
     for (const Case &c : cases) {
         for (const bool indices : {true, false}) {
@@ -147,8 +151,7 @@ TEST(ColourMaps, ALaterMapChangesWhatFollowsAsInAnRgbPicture) {
             // A map before the first drawing record makes the picture's colours palette indices.
             if (indices) b.colorMap(200, {kWhite});
             b.record(2, Body().u8(1).u8(0).u16(0)).line(0, 0, 10, 10);
-            const bool pages = std::string(c.what).find("later page") != std::string::npos;
-            const bool passed = std::string(c.what).find("passes over") != std::string::npos;
+            const bool pages = c.second == Second::NextPage, passed = c.second == Second::PassedOver;
             for (size_t i = 0; i < c.brushes.size(); ++i) {
                 if (pages && i != 0) b.end();
                 if (passed && i == 1) b.record(47, Body().u8(31).u8(10).i16(2).i16(0).i16(0).i16(50).i16(50));
