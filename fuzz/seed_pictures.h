@@ -71,10 +71,26 @@ inline Bytes Bitmap(uint16_t width, uint16_t height, uint16_t depth, const Bytes
     return w.bytes();
 }
 
+// A picture of palette indices with a later colour map, and inside it a 1-bit bitmap after a map of
+// entries 0 and 1 and a type-20 bitmap turned by 30 degrees.
+inline Bytes LaterMapAndBitmaps() {
+    WpgBuilder w;
+    w.start(2000, 1500).colorMap(0, {0x102030, 0xFF0000});
+    w.record(1, Body().u8(1).u8(1)).record(7, Body().i16(10).i16(10).i16(500).i16(400));
+    w.colorMap(1, {0x00FF00});
+    w.record(1, Body().u8(1).u8(1)).record(7, Body().i16(600).i16(10).i16(500).i16(400));
+    w.record(11, Body().u16(16).u16(2).u16(1).u16(0).u16(0).raw(wpgtest::RleRun(4, 0x5A)));
+    w.record(20, Body().i16(30).i16(100).i16(100).i16(900).i16(700).u16(4).u16(2).u16(8).u16(0).u16(0).raw(
+                     wpgtest::RleRun(8, 3)));
+    w.line(1, 2, 3, 4).end();
+    return w.bytes();
+}
+
 inline std::vector<Seed> BuiltSeeds() {
     std::vector<Seed> s;
     s.push_back({"vector_all", EveryVectorRecord(false)});
     s.push_back({"vector_all_map", EveryVectorRecord(true)});
+    s.push_back({"vector_later_map_bitmaps", LaterMapAndBitmaps()});
     s.push_back({"vector_line", WpgBuilder().start(100, 50).line(1, 2, 3, 4).end().bytes()});
     s.push_back({"vector_no_frame", WpgBuilder().line(1, 2, 3, 4).bytes()});
     s.push_back({"vector_data", WpgBuilder(false).start(100, 50).line(1, 2, 3, 4).endOfData().bytes()});

@@ -29,15 +29,23 @@ Body BitmapFields(uint16_t xResolution, uint16_t yResolution) {
         wpgtest::RleEncodeLiteral({{0x0F}, {0xF0}}));
 }
 
-// A frame of one inch (96 pixels), red all over, a bitmap, then a blue box over part of it.
+// A type-20 record of 8 x 2 pixels in the box 0, 0, right, top, turned by angle: the top line black
+// then white, the bottom line black.
+Body Turned(int16_t angle, int16_t right, int16_t top) {
+    return Body().i16(angle).i16(0).i16(0).i16(right).i16(top).u16(8).u16(2).u16(1).u16(75).u16(75).raw(
+        wpgtest::RleEncodeLiteral({{0x0F}, {0x00}}));
+}
+
+// A frame of one inch (96 pixels), red all over, a bitmap, then a blue box over part of it. The
+// colour map leaves entries 0 and 1, a 1-bit bitmap's colours, as they were.
 WpgBuilder Framed(const Body &bitmap, uint8_t type) {
     WpgBuilder b;
-    b.start(1200, 1200).colorMap(0, {0x000000, 0xFF0000, 0x0000FF});
-    b.record(2, Body().u8(0).u8(1).u16(0));  // no line
-    b.record(1, Body().u8(1).u8(1));         // solid red
+    b.start(1200, 1200).colorMap(2, {0xFF0000, 0x0000FF});
+    b.record(2, Body().u8(0).u8(2).u16(0));  // no line
+    b.record(1, Body().u8(1).u8(2));         // solid red
     b.record(7, Body().i16(0).i16(0).i16(1200).i16(1200));
     b.record(type, bitmap);
-    b.record(1, Body().u8(1).u8(2));  // solid blue, drawn over the bitmap's right quarter
+    b.record(1, Body().u8(1).u8(3));  // solid blue, drawn over the bitmap's right quarter
     b.record(7, Body().i16(450).i16(0).i16(150).i16(600));
     b.end();
     return b;
@@ -71,6 +79,18 @@ TEST(PlacedBitmaps, DrawnInTheirBoxesAndInDrawingOrder) {
         {"type 20 in its box", 20, Body().i16(0).i16(0).i16(0).i16(600).i16(600).raw(BitmapFields(75, 75).bytes()),
          {{2, 50, kBlack}, {26, 50, kWhite}, {2, 80, kWhite}, {26, 80, kBlack}, {40, 50, kBlue}, {70, 20, kRed},
           {10, 20, kRed}}},
+        // Turned about the box's centre, counter-clockwise by whole degrees (modulo 360). The
+        // turned bitmap's one white quarter (the top line's right half) shows where it went.
+        {"type 20 turned by 90", 20, Turned(90, 600, 600),
+         {{10, 55, kWhite}, {10, 80, kBlack}, {30, 55, kBlack}, {30, 80, kBlack}, {70, 20, kRed}}},
+        {"type 20 turned by -270", 20, Turned(-270, 600, 600), {{10, 55, kWhite}, {10, 80, kBlack}, {30, 55, kBlack}}},
+        {"type 20 turned by 540", 20, Turned(540, 600, 600), {{10, 80, kWhite}, {10, 55, kBlack}, {30, 55, kBlack}}},
+        {"type 20 turned by 270", 20, Turned(270, 600, 600), {{30, 80, kWhite}, {30, 55, kBlack}, {10, 80, kBlack}}},
+        {"type 20 turned by 360", 20, Turned(360, 600, 600), {{30, 55, kWhite}, {10, 55, kBlack}, {30, 80, kBlack}}},
+        // A wide box turned by 90 stands on its centre: 600 x 300 units about (300, 150) covers
+        // x 150-450 and y -150-450, pixels 12-36 by 60-108 (cut at 96).
+        {"type 20 wide, turned by 90", 20, Turned(90, 600, 300),
+         {{14, 62, kWhite}, {14, 94, kBlack}, {34, 62, kBlack}, {10, 80, kRed}, {40, 80, kBlue}, {20, 56, kRed}}},
         // 8 / 48 by 2 / 24 inches: 16 x 8 pixels from the top-left corner.
         {"type 11 at 48 x 24 per inch", 11, BitmapFields(48, 24),
          {{1, 1, kBlack}, {9, 1, kWhite}, {1, 6, kWhite}, {1, 9, kRed}, {17, 1, kRed}}},

@@ -75,7 +75,8 @@ vswpg_render_checks(wpg
   pens_hairline pens_hairline@2 pens_wide
   hatches_clear hatches_opaque
   text_align text_faces text_angles text_latin1 text_giant
-  bitmap_in_vector_11 bitmap_in_vector_20 bitmap@4)
+  bitmap_in_vector_11 bitmap_in_vector_20 bitmap_turned bitmap_one_bit colour_map_later bitmap@4
+  bitmap_mono@4)
 
 # The pictures of tests/support/shape_scenes.h, drawn by the writers' sinks themselves.
 vswpg_render_checks(scene
@@ -87,8 +88,9 @@ vswpg_render_checks(wpg2
   l2_holes l2_curves l2_gradients l2_gradients@2 l2_pens l2_pens@2 l2_rounded
   l2_bitmap_turned l2_bitmap_turned@3 l2_bitmap_rle l2_text l2_mixed)
 
-# Our PNG shows the bitmaps of a vector picture where they belong (tests/render/probes.txt).
-foreach(fixture bitmap_in_vector_11 bitmap_in_vector_20)
+# Our PNG shows the bitmaps of a vector picture where they belong, and the colours colour maps
+# give, at the pixels tests/render/probes.txt names.
+foreach(fixture bitmap_in_vector_11 bitmap_in_vector_20 bitmap_turned bitmap_one_bit colour_map_later bitmap_mono)
   add_test(NAME render.${fixture}.placed
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render/render_check.sh
       $<TARGET_FILE_DIR:render_fixtures> $<TARGET_FILE:wpgconv> ${CMAKE_CURRENT_BINARY_DIR}/render

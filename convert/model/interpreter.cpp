@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
+#include "convert/model/palette_follower.h"
 #include "convert/model/record_scan.h"
 #include "host/view_source.h"
 
@@ -113,6 +115,8 @@ private:
         Stop(sink_.status(), why.empty() ? "the output could not be written" : why);
     }
     void AddItem(Item item, std::vector<VobjPoint> points = {}, std::string text = {});
+    // A colour value as it arrives, after the colour maps the filter has read since the section.
+    uint32_t Followed(uint32_t value);
     void EndPoly();
     // The bitmap records of a vector picture, passed on in their places: those before the next
     // object (all: the picture's end), and those left on the page an end record closes.
@@ -144,7 +148,10 @@ private:
     ItemKind polyKind_ = ItemKind::Polyline;
     std::vector<VobjPoint> polyPoints_;
 
+    std::unique_ptr<PaletteFollower> follower_;  // a palette-index picture's working palette
+
     std::vector<Delivered> pending_;
+    uint64_t pendingItems_ = 0;  // items among pending_
     size_t pages_ = 0;          // pages that hold an item
     bool pageHasItem_ = false;  // the page being read holds one already
     uint32_t nextRow_ = 0;
@@ -189,11 +196,13 @@ bool Interpreter::PlaceBitmap(const BitmapRecordInfo &info) {
     const InterpretResult read = Interpret(rtns_, view, VW_TYPE_WPG_DATA, decoded, vswpghost::kMinReadCallBound);
     // A record the filter does not read as a bitmap, or of a depth not shown, draws nothing.
     if (read.status != Status::Ok || !BitmapDepthSupported(decoded.bitmap.header.bitsPerPixel)) return true;
+    // Its own stream saw none of the picture's colour maps: the scan did.
+    GiveOneBitColours(decoded.bitmap, info.oneBit);
     PlacedBitmap placed;
     placed.bitmap = std::make_shared<const BitmapPicture>(std::move(decoded.bitmap));
     const bool boxed = info.type == kPlacedBitmapRecordType;
-    vswpgconv::PlaceBitmap(picture_.vector, boxed, info.left, info.bottom, info.right, info.top, info.xResolution,
-                           info.yResolution, placed);
+    vswpgconv::PlaceBitmap(picture_.vector, boxed, info.angle, info.left, info.bottom, info.right, info.top,
+                           info.xResolution, info.yResolution, placed);
     CountItem();
     if (!sink_.Bitmap(picture_.vector, placed, pages_)) {
         SinkFailed();
@@ -226,6 +235,13 @@ void Interpreter::OnSection(int32_t result) {
     } else {
         picture_.bitmap.paletteSent = paletteSent_;
         picture_.bitmap.palette = palette_;
+        // Two colours come without a palette: those the picture's colour maps gave entries 0 and 1.
+        if (!paletteSent_ && picture_.bitmap.header.bitsPerPixel == 1) {
+            RecordScanLimits first;
+            first.firstBitmapOnly = true;
+            const RecordScan scan = ScanBitmapRecords(source_, fileType_, first);
+            if (!scan.bitmaps.empty()) GiveOneBitColours(picture_.bitmap, scan.bitmaps.front().oneBit);
+        }
     }
     // A vector section that is given up announces its kind but no frame; the loop ends it.
     if (picture_.kind == PictureKind::Vector && (picture_.vector.width() <= 0 || picture_.vector.height() <= 0)) return;
@@ -233,6 +249,16 @@ void Interpreter::OnSection(int32_t result) {
     if (!sink_.Begin(picture_)) return SinkFailed();
     // The filter passes over the bitmap records of a vector picture: the converter finds them.
     if (picture_.kind == PictureKind::Vector && sink_.TakesBitmaps()) bitmaps_ = ScanBitmapRecords(source_, fileType_).bitmaps;
+    if (picture_.kind == PictureKind::Vector && paletteSent_)
+        follower_ = std::make_unique<PaletteFollower>(source_, fileType_, palette_);
+}
+
+uint32_t Interpreter::Followed(uint32_t value) {
+    if (!follower_ || (value & VW_COLOR_PALETTE_INDEX) == 0) return value;
+    // A read call delivers one object: its attributes come from the records before it, those
+    // after the objects passed on and held.
+    follower_->Before(objects_ + pendingItems_);
+    return follower_->Resolve(value);
 }
 
 void Interpreter::OnScanLine(const void *data, size_t bytes) {
@@ -249,12 +275,12 @@ void Interpreter::OnDrawAttr(int32_t code, int32_t size, const void *payload) {
     switch (code) {
     case VATTR_PEN: {
         VattrPen pen{};
-        if (Take(pen, size, payload)) current_.pen = {pen.style, pen.width, pen.color};
+        if (Take(pen, size, payload)) current_.pen = {pen.style, pen.width, Followed(pen.color)};
         return;
     }
     case VATTR_BRUSH: {
         VattrBrush brush{};
-        if (Take(brush, size, payload)) current_.brush = {brush.style, brush.color, brush.hatch};
+        if (Take(brush, size, payload)) current_.brush = {brush.style, Followed(brush.color), brush.hatch};
         return;
     }
     case VATTR_FONT: {
@@ -264,7 +290,7 @@ void Interpreter::OnDrawAttr(int32_t code, int32_t size, const void *payload) {
     }
     case VATTR_TEXT_COLOR: {
         uint32_t color = 0;
-        if (Take(color, size, payload)) current_.textColor = color;
+        if (Take(color, size, payload)) current_.textColor = Followed(color);
         return;
     }
     case VATTR_MODE: {
@@ -297,6 +323,7 @@ void Interpreter::AddItem(Item item, std::vector<VobjPoint> points, std::string 
     d.points = std::move(points);
     d.text = std::move(text);
     pending_.push_back(std::move(d));
+    ++pendingItems_;
 }
 
 void Interpreter::OnDrawObject(int32_t code, int32_t size, const void *payload) {
@@ -381,6 +408,7 @@ void Interpreter::EndPoly() {
 void Interpreter::OnRead(int32_t, bool fromBeyondEnd) {
     EndPoly();
     std::vector<Delivered> delivered = std::exchange(pending_, {});
+    pendingItems_ = 0;
     // What came from past the end of the data is not the file's: it is not drawn.
     if (fromBeyondEnd || stop_ != Status::Ok) return;
     for (Delivered &d : delivered) {

@@ -36,6 +36,12 @@ bool BitmapDepthSupported(uint16_t bitsPerPixel) {
     return bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 24;
 }
 
+void GiveOneBitColours(BitmapPicture &bitmap, const OneBitColours &colours) {
+    if (bitmap.header.bitsPerPixel != 1 || bitmap.paletteSent || (!colours.zero && !colours.one)) return;
+    bitmap.paletteSent = true;
+    bitmap.palette = {colours.zero.value_or(Rgb{0, 0, 0}), colours.one.value_or(Rgb{255, 255, 255})};
+}
+
 bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb) {
     const uint32_t height = picture.header.height;
     if (row >= height) return false;
@@ -101,10 +107,52 @@ bool BitmapPixel(const BitmapPicture &picture, uint32_t x, uint32_t line, Rgb &c
     }
 }
 
-void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, int16_t bottom, int16_t right,
-                 int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed) {
+namespace {
+
+// The cosine and sine of a turn by whole degrees, exact at the quarter turns, so that a bitmap
+// turned by 90 or 180 degrees lies on the same output pixels as an upright one.
+void QuarterExact(int32_t degrees, double &cosine, double &sine) {
+    switch (degrees) {
+    case 0: cosine = 1, sine = 0; return;
+    case 90: cosine = 0, sine = 1; return;
+    case 180: cosine = -1, sine = 0; return;
+    case 270: cosine = 0, sine = -1; return;
+    default:
+        cosine = std::cos(DegreesToRadians(degrees));
+        sine = std::sin(DegreesToRadians(degrees));
+    }
+}
+
+// A placed record's box turned about its centre (see the meaning table in picture.h).
+void TurnBox(PlacedBitmap &placed, int16_t angle) {
+    const int32_t degrees = (angle % 360 + 360) % 360;
+    if (degrees == 0) return;
+    double cosine = 1, sine = 0;
+    QuarterExact(degrees, cosine, sine);
+    const double cx = (placed.left + placed.right) / 2, cy = (placed.bottom + placed.top) / 2;
+    auto turn = [&](double x, double y) {
+        const double dx = x - cx, dy = y - cy;
+        return PathPoint{cx + dx * cosine - dy * sine, cy + dx * sine + dy * cosine};
+    };
+    placed.skewed = true;
+    placed.topLeft = turn(placed.left, placed.top);
+    placed.topRight = turn(placed.right, placed.top);
+    placed.bottomLeft = turn(placed.left, placed.bottom);
+    const PathPoint bottomRight = turn(placed.right, placed.bottom);
+    const PathPoint &a = placed.topLeft, &b = placed.topRight, &c = placed.bottomLeft, &d = bottomRight;
+    placed.left = std::min({a.x, b.x, c.x, d.x});
+    placed.right = std::max({a.x, b.x, c.x, d.x});
+    placed.bottom = std::min({a.y, b.y, c.y, d.y});
+    placed.top = std::max({a.y, b.y, c.y, d.y});
+}
+
+}  // namespace
+
+void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t angle, int16_t left, int16_t bottom,
+                 int16_t right, int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed) {
     if (placedRecord) {
         placed.left = left, placed.bottom = bottom, placed.right = right, placed.top = top;
+        TurnBox(placed, angle);
         return;
     }
     const WpgVectorHeader &h = frame.header;

@@ -11,7 +11,11 @@
 //   Colour values       bit 24 set: palette index in the low byte, into the palette sent with the
 //                       section (an index beyond it, or no palette at all, draws black); otherwise
 //                       red in bits 0-7, green 8-15, blue 16-23 (bit 25 only says the host also
-//                       holds the palette).
+//                       holds the palette). A colour map later in the picture changes the colours
+//                       of the indices that arrive after it, as it changes the RGB colours of a
+//                       picture sent without a palette: the interpreter follows the working palette
+//                       (convert/model/palette_follower.h) and passes such an index on as the RGB
+//                       colour its entry then holds; an attribute keeps the colour it arrived with.
 //   Coordinates         WPG units, 1200 per inch, y growing upward: the frame's top is the height
 //                       and its bottom 0. The writers flip y.
 //   Pen style           0 solid, 1 dashes, 2 dots, 3 dash-dot, 4 dash-dot-dot, 5 no line (the
@@ -46,17 +50,25 @@
 //   Pages               an end record closes a page: what follows it is drawn on the next page,
 //                       in the same frame, with the attributes still in force. Pages without any
 //                       item are left out; a picture without items has one empty page.
-//   Bitmaps             1 bit per pixel: eight pixels a byte, the leftmost in the high bit; without
-//                       a palette (the filter sends none for two colours) 0 is black and 1 white,
-//                       as the default palette begins with black. 4 bits: two pixels a byte, the
-//                       leftmost in the high nibble. 8 bits: one palette index a byte. 24 bits: three
+//   Bitmaps             1 bit per pixel: eight pixels a byte, the leftmost in the high bit. The
+//                       filter sends no palette for two colours: 0 and 1 are entries 0 and 1 of the
+//                       working palette as the colour maps before the bitmap record (in file order,
+//                       in a bitmap picture and in a vector one alike) set them, and an entry no
+//                       map of the picture set is black for 0 and white for 1: two colours are
+//                       black and white unless the picture says otherwise (the default palette's
+//                       entry 1 is a dark blue, and the maps of pictures read before are no part
+//                       of this one). 4 bits: two pixels a byte, the leftmost in the high nibble.
+//                       8 bits: one palette index a byte. 24 bits: three
 //                       bytes a pixel in the order of kBitmapByteOrder. Lines fill the picture from
 //                       the top (kFirstLineIsTop); lines that never arrive stay transparent.
 //   Bitmaps in vector   bitmap records (types 11 and 20) inside a vector picture are drawn where
 //   pictures            they lie among its records, on their page. A type-20 record fills the box
-//                       its leading words give (left, bottom, right, top in WPG units; the rotation
-//                       angle before them is not applied). A type-11 record has no box: it is drawn
-//                       at its natural size, width / horizontal resolution by height / vertical
+//                       its leading words give (left, bottom, right, top in WPG units), turned about
+//                       the box's centre by the angle before them: whole degrees (not tenths, unlike
+//                       the angles the filter sends), counter-clockwise as every angle of the format,
+//                       any value taken modulo 360; a turned one is a skewed bitmap (below), its
+//                       first stored row along the turned top edge. A type-11 record has no box: it
+//                       is drawn at its natural size, width / horizontal resolution by height / vertical
 //                       resolution inches (a resolution of 0: kDefaultBitmapResolution per inch),
 //                       from the frame's top-left corner. Both are resampled to whole output
 //                       pixels, nearest pixel (convert/pixel_space.h).
@@ -254,6 +266,18 @@ Rgb Background(const VectorPicture &picture);
 bool BitmapDepthSupported(uint16_t bitsPerPixel);
 
 
+// The colours of a 1-bit bitmap, for which the filter sends no palette: entries 0 and 1 of the
+// working palette where a colour map of the picture set them (see the top of this file).
+struct OneBitColours {
+    std::optional<Rgb> zero, one;
+    friend bool operator==(const OneBitColours &, const OneBitColours &) = default;
+};
+
+// Gives a 1-bit bitmap that came without a palette its two colours, black for 0 and white for 1
+// where no colour map set them; a bitmap of another depth, or one whose colours no map set, is
+// left as it is.
+void GiveOneBitColours(BitmapPicture &bitmap, const OneBitColours &colours);
+
 // Writes the RGB pixels of the picture's row (0 the top) into rgb (3 x width bytes). False when
 // that row never arrived (the row is then left untouched).
 bool BitmapRow(const BitmapPicture &picture, uint32_t row, uint8_t *rgb);
@@ -280,10 +304,10 @@ struct PlacedBitmap {
 };
 
 // The box of a bitmap record in its vector picture (see the meaning table in picture.h): a placed
-// record's own box, or for the other kind the bitmap's natural size from its resolution at the
-// frame's top-left corner.
-void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t left, int16_t bottom, int16_t right,
-                 int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed);
+// record's own box turned by its angle, or for the other kind the bitmap's natural size from its
+// resolution at the frame's top-left corner (angle unused).
+void PlaceBitmap(const VectorPicture &frame, bool placedRecord, int16_t angle, int16_t left, int16_t bottom,
+                 int16_t right, int16_t top, uint16_t xResolution, uint16_t yResolution, PlacedBitmap &placed);
 
 // ---- geometry shared by the writers, in WPG units (y up) ----
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "convert/model/limits.h"
+#include "convert/model/picture.h"
 #include "host/file_source.h"
 
 namespace vswpgconv {
@@ -56,6 +57,8 @@ struct BitmapRecordInfo {
     // Both types.
     uint16_t width = 0, height = 0, depth = 0;
     uint16_t xResolution = 0, yResolution = 0;
+    // Entries 0 and 1 as the colour maps before it (in file order) set them: its colours at 1 bit.
+    OneBitColours oneBit;
     // Whether the record's length and the file both hold the fields above. When not, the fields
     // were read on past the record, and bytes past the file's end as 0xFF, as the filter reads them.
     bool fieldsInRecord = false;
@@ -67,7 +70,8 @@ enum class ScanEnd {
     EndOfFile,    // the file ended at a record boundary, or a length ran past its end
     Truncated,    // the file ended inside a record header
     RecordLimit,  // maxRecords records were walked
-    BitmapLimit,  // maxBitmaps bitmap records were found; the rest of the file was not walked
+    BitmapLimit,  // maxBitmaps bitmap records (or the first one, when asked) were found; the
+                  // rest of the file was not walked
     NoRecords,    // the file could not be opened, or its header is cut short
     ReadError,    // the file object failed a seek or a read
 };
@@ -77,6 +81,7 @@ enum class ScanEnd {
 struct RecordScanLimits {
     uint64_t maxRecords = kMaxScannedRecords;
     uint32_t maxBitmaps = kMaxBitmapRecords;
+    bool firstBitmapOnly = false;  // stop at the first bitmap record (that of a bitmap picture)
 };
 
 struct RecordScan {

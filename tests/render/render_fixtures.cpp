@@ -224,6 +224,65 @@ void EmbeddedBitmap(WpgBuilder &b, bool placed) {
     b.record(9, Ellipse(2400, 1300, 900, 800, 0, 0, 360, 0));  // drawn over the bitmap
 }
 
+// Type-20 bitmaps turned by their angle (whole degrees, counter-clockwise) about their box's
+// centre: 0, 90, 180 and 30 degrees, each over a hollow rectangle that marks its upright box.
+void TurnedBitmaps(WpgBuilder &b) {
+    const int16_t angles[] = {0, 90, 180, 30};
+    for (int i = 0; i < 4; ++i) {
+        const auto left = static_cast<int16_t>(250 + (i % 2) * 1750);
+        const auto bottom = static_cast<int16_t>(i < 2 ? 1350 : 250);
+        b.record(2, Pen(1, 4, 0)).record(1, Brush(0, 0));
+        b.record(7, Rect(left, bottom, 1200, 800));
+        Body body;
+        body.i16(angles[i]).i16(left).i16(bottom).i16(static_cast<int16_t>(left + 1200));
+        body.i16(static_cast<int16_t>(bottom + 800));
+        body.u16(12).u16(8).u16(8).u16(96).u16(96).raw(BlockLines());
+        b.record(20, body);
+    }
+}
+
+// 1 bit per pixel, 16 x 8: a wedge on the left, stripes on the right.
+Bytes MonoLines() {
+    std::vector<Bytes> lines;
+    for (int y = 0; y < 8; ++y)
+        lines.push_back({static_cast<uint8_t>(0xFF >> y), static_cast<uint8_t>(y % 2 ? 0xAA : 0x55)});
+    return wpgtest::RleEncodeLiteral(lines);
+}
+
+// 1-bit bitmaps in the colours a colour map gave entries 0 and 1 (navy and amber), in a box and at
+// their natural size; a map after them gives entry 1 red for the third.
+void OneBitBitmaps(WpgBuilder &b) {
+    b.colorMap(0, {0x203080, 0xF0C020});
+    b.record(2, Pen(1, 4, 0)).record(1, Brush(0, 0));
+    b.record(7, Rect(200, 200, 1500, 900));
+    Body placed;
+    placed.i16(0).i16(200).i16(200).i16(1700).i16(1100);
+    placed.u16(16).u16(8).u16(1).u16(96).u16(96).raw(MonoLines());
+    b.record(20, placed);
+    b.record(11, Body().u16(16).u16(8).u16(1).u16(24).u16(24).raw(MonoLines()));
+    b.colorMap(1, {0xE02020});
+    Body later;
+    later.i16(0).i16(1900).i16(200).i16(3400).i16(1100);
+    later.u16(16).u16(8).u16(1).u16(96).u16(96).raw(MonoLines());
+    b.record(20, later);
+}
+
+// A colour map later in a palette-index picture (one came before the first drawing record) applies
+// to what follows it, as it does in an RGB picture: entry 16 is red for the first rectangle, green
+// after the second map. The second rectangle keeps the brush that came before the map (red), the
+// third takes it again (green); so does the pen of the line below them.
+void LaterColourMap(WpgBuilder &b) {
+    b.colorMap(16, {0xE02020});
+    b.record(2, Pen(1, 0, 0)).record(1, Brush(1, 16));
+    b.record(7, Rect(200, 1000, 900, 1100));
+    b.colorMap(16, {0x20A040});
+    b.record(7, Rect(1350, 1000, 900, 1100));
+    b.record(1, Brush(1, 16));
+    b.record(7, Rect(2500, 1000, 900, 1100));
+    b.record(2, Pen(1, 16, 120));
+    b.line(200, 500, 3400, 500);
+}
+
 const std::vector<Fixture> &Fixtures() {
     static const std::vector<Fixture> fixtures = {
         {"shapes", Shapes},
@@ -241,15 +300,26 @@ const std::vector<Fixture> &Fixtures() {
         {"text_giant", TextGiant, 14400, 9600},
         {"bitmap_in_vector_11", [](WpgBuilder &b) { EmbeddedBitmap(b, false); }},
         {"bitmap_in_vector_20", [](WpgBuilder &b) { EmbeddedBitmap(b, true); }},
+        {"bitmap_turned", TurnedBitmaps},
+        {"bitmap_one_bit", OneBitBitmaps},
+        {"colour_map_later", LaterColourMap},
     };
     return fixtures;
 }
 
-// A bitmap picture of its own (drawn at a scale above 1 by the tests).
-Bytes BitmapPicture() {
-    WpgBuilder b;
-    b.bitmap(12, 8, 8, BlockLines());
-    return b.bytes();
+// Bitmap pictures of their own (drawn at a scale above 1 by the tests): 8 bits, and 1 bit in the
+// colours a colour map before it gave entries 0 and 1.
+struct BitmapFixture {
+    const char *name;
+    std::function<Bytes()> build;
+};
+const std::vector<BitmapFixture> &BitmapPictures() {
+    static const std::vector<BitmapFixture> pictures = {
+        {"bitmap", [] { return WpgBuilder().bitmap(12, 8, 8, BlockLines()).bytes(); }},
+        {"bitmap_mono",
+         [] { return WpgBuilder().colorMap(0, {0x203080, 0xF0C020}).bitmap(16, 8, 1, MonoLines()).bytes(); }},
+    };
+    return pictures;
 }
 
 bool Write(const std::string &path, const Bytes &bytes) {
@@ -263,7 +333,7 @@ bool Write(const std::string &path, const Bytes &bytes) {
 int main(int argc, char **argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const Fixture &f : Fixtures()) std::printf("%s\n", f.name);
-        std::printf("bitmap\n");
+        for (const BitmapFixture &f : BitmapPictures()) std::printf("%s\n", f.name);
         return 0;
     }
     if (argc < 2) {
@@ -278,8 +348,9 @@ int main(int argc, char **argv) {
         return false;
     };
     for (int i = 2; i < argc; ++i) {
-        bool known = std::strcmp(argv[i], "bitmap") == 0;
+        bool known = false;
         for (const Fixture &f : Fixtures()) known = known || std::strcmp(argv[i], f.name) == 0;
+        for (const BitmapFixture &f : BitmapPictures()) known = known || std::strcmp(argv[i], f.name) == 0;
         if (!known) {
             std::fprintf(stderr, "render_fixtures: no picture is named %s (--list names them)\n", argv[i]);
             return 2;
@@ -294,7 +365,8 @@ int main(int argc, char **argv) {
         b.endOfData();
         ok = Write(dir + "/" + f.name + ".wpg", b.bytes()) && ok;
     }
-    if (wanted("bitmap")) ok = Write(dir + "/bitmap.wpg", BitmapPicture()) && ok;
+    for (const BitmapFixture &f : BitmapPictures())
+        if (wanted(f.name)) ok = Write(dir + "/" + f.name + ".wpg", f.build()) && ok;
     if (!ok) std::fprintf(stderr, "render_fixtures: cannot write into %s\n", dir.c_str());
     return ok ? 0 : 1;
 }
