@@ -99,6 +99,7 @@ ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, co
         render.page = options.page;
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
+        render.maxWork = options.maxWork;
         render.threads = options.threads;
         render.background = options.background;
         render.dpi = options.dpi;

@@ -42,9 +42,12 @@ public:
     void SetBackdrop(std::optional<Rgb> colour) { backdrop_ = colour; }
     // The frame's background and clip; then items; then the end of the page.
     void BeginPage();
+    // The item of window, which need not outlive the call.
     void Item(const VectorPicture &window, const vswpgconv::Item &item) {
+        const VectorPicture *own = p_;
         p_ = &window;
         Item(item);
+        p_ = own;
     }
     void Bitmap(const PlacedBitmap &placed);
     void Shape(const PixelShape &shape) { PaintShape(cr_, shape, raster_); }
@@ -273,25 +276,32 @@ constexpr uint64_t kRoomPerEdge = 64;
 
 namespace {
 
-// One item as the bands take it: a copy each band reads, shared between them; or a bitmap of the
-// picture.
+// One item as the bands take it: one copy of its window (its points, characters and attributes,
+// with the picture's palette) that every band reads, made once; or a bitmap or a shape of the
+// picture. bytes: about what it holds, for the queues' bound.
 struct Piece {
-    Attributes attributes;
-    std::vector<VobjPoint> points;
-    std::string text;
+    VectorPicture window;
     vswpgconv::Item item;
     std::shared_ptr<const PlacedBitmap> bitmap;
     std::shared_ptr<const PixelShape> shape;
+    size_t bytes = sizeof(Piece);
 };
 
-// The items for one band, in order, at most kQueued ahead of the band's drawing.
+// The items for one band, in order, at most kQueued and kQueuedBytes ahead of the band's drawing:
+// the reader waits for the slowest band, so that the pieces alive, which every band shares, stay
+// within about kQueuedBytes however big the picture and however fast it is read.
 class PieceQueue {
 public:
     static constexpr size_t kQueued = 512;
+    static constexpr size_t kQueuedBytes = size_t{32} << 20;
 
     void Push(std::shared_ptr<const Piece> piece) {
         std::unique_lock<std::mutex> lock(mutex_);
-        room_.wait(lock, [this] { return queue_.size() < kQueued; });
+        // A piece above the bytes alone still goes when the queue is empty.
+        room_.wait(lock, [&] {
+            return queue_.empty() || (queue_.size() < kQueued && bytes_ + piece->bytes <= kQueuedBytes);
+        });
+        bytes_ += piece->bytes;
         queue_.push_back(std::move(piece));
         ready_.notify_one();
     }
@@ -307,6 +317,7 @@ public:
         if (queue_.empty()) return nullptr;
         std::shared_ptr<const Piece> piece = std::move(queue_.front());
         queue_.pop_front();
+        bytes_ -= piece->bytes;
         room_.notify_one();
         return piece;
     }
@@ -315,6 +326,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_, room_;
     std::deque<std::shared_ptr<const Piece>> queue_;
+    size_t bytes_ = 0;
     bool closed_ = false;
 };
 
@@ -333,10 +345,7 @@ struct Band {
     void Draw(const Piece &piece) {
         if (piece.bitmap) return painter->Bitmap(*piece.bitmap);
         if (piece.shape) return painter->Shape(*piece.shape);
-        window.states.assign(1, piece.attributes);
-        window.points = piece.points;
-        window.text = piece.text;
-        painter->Item(window, piece.item);
+        painter->Item(piece.window, piece.item);
     }
     void Run() {
         while (std::shared_ptr<const Piece> piece = queue.Pop()) Draw(*piece);
@@ -415,10 +424,16 @@ public:
         if (!Headroom(kDrawingRoom + kRoomPerEdge * edges))
             return Fail("out of memory while drawing the picture", Status::OutOfMemory);
         auto piece = std::make_shared<Piece>();
-        piece->attributes = window.states[item.state];
-        piece->points = window.points;
-        piece->text = window.text;
+        VectorPicture &copy = piece->window;
+        copy.header = frame_.vector.header;
+        copy.paletteSent = frame_.vector.paletteSent;
+        copy.palette = frame_.vector.palette;
+        copy.states.assign(1, window.states[item.state]);
+        copy.points = window.points;
+        copy.text = window.text;
         piece->item = item;
+        piece->item.state = 0;
+        piece->bytes += copy.palette.size() * sizeof(Rgb) + copy.points.size() * sizeof(VobjPoint) + copy.text.size();
         Share(std::move(piece));
         return true;
     }
@@ -442,6 +457,7 @@ public:
         if (!Headroom(kDrawingRoom + kRoomPerEdge * (uint64_t{pixels->outline.segments.size()} + 64)))
             return Fail("out of memory while drawing the picture", Status::OutOfMemory);
         auto piece = std::make_shared<Piece>();
+        piece->bytes += pixels->outline.segments.size() * sizeof(Segment) + pixels->stroke.dashes.size() * sizeof(double);
         piece->shape = std::move(pixels);
         Share(std::move(piece));
         return true;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/model/limits.h"
 #include "convert/model/picture.h"
@@ -35,12 +36,32 @@ double ItemWork(const VectorPicture &window, const Item &item, const RasterSize 
 double BitmapWork(const VectorPicture &frame, const PlacedBitmap &bitmap, const RasterSize &size);
 
 // The bound of that estimate grows with what the user gives and asks for (kMaxPngWork and the
-// work per input byte and per pixel, convert/model/limits.h). An honest picture stays below it
+// work per input byte and per pixel, convert/model/limits.h), or is the one --max-work names. An honest picture stays below it
 // however big; a hostile one of many large items, dashes or crossing edges meets it within seconds.
 double PngWorkBound(const RenderOptions &options, const RasterSize &size);
 
 // The one line of a drawing above its bound.
 std::string TooComplex(double work, double bound);
+
+// What an outline in output pixels gives the rasteriser to walk on a raster of width x height:
+// its bounding box; its length, and the part of it within reach pixels of the raster (a stroke's
+// half width: the part drawn); the rows the parts of its edges on the raster cross, for a fill and
+// for a stroke reach wide; the segments that come within reach of it (only those can cross one another
+// in the scan converter); and whether it is horizontal and vertical lines alone (the rasteriser's
+// fast path). What lies outside the raster is clipped away at the cost of a segment or a dash.
+struct PathMeasure {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double length = 0, shown = 0;
+    double rows = 0, strokeRows = 0;
+    double segments = 0, near = 0;
+    bool rectilinear = true;
+};
+PathMeasure MeasurePath(const std::vector<Segment> &path, double reach, double width, double height);
+
+// The share of the straight segment a-b that lies in the box [x0, x1] x [y0, y1].
+double ShareInside(PathPoint a, PathPoint b, double x0, double y0, double x1, double y1);
+// The rows of [0, height) that the span [low, high] crosses.
+double RowsCrossed(double low, double high, double height);
 
 // Where a segment ends, and about its length from a (a cubic's lies between its chord and its
 // control net): what a stroke's work and its pieces are measured by.

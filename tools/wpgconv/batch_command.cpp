@@ -59,7 +59,7 @@ const char kBatchHelp[] =
     "\n"
     "The options of the conversion itself (--format, --scale, --dpi, --width, --height,\n"
     "--background, --page, --type, --max-output, --max-pixels, --max-pages, --max-bitmap-pixels,\n"
-    "--max-elements, --compression) are those of one file (see 'wpgconv convert --help'); the\n"
+    "--max-elements, --max-work, --compression) are those of one file (see 'wpgconv convert --help'); the\n"
     "format defaults to svg.\n"
     "\n"
     "On a terminal a progress bar shows on standard error. At the end one line counts the files\n"
