@@ -574,7 +574,61 @@ private:
     Status status_ = Status::OutputFailed;
 };
 
+// The estimate alone, over a first reading of the picture: a picture above the bound is refused
+// before any of it is drawn, at the cost of reading it twice (a small part of the drawing). A
+// bitmap picture ends the reading at once: its PNG is not drawn.
+class PngWorkCheck : public PictureSink {
+public:
+    explicit PngWorkCheck(const RenderOptions &options) : options_(options) {}
+
+    bool Begin(const Picture &picture) override {
+        if (picture.kind != PictureKind::Vector || !(options_.scale > 0) || !std::isfinite(options_.scale))
+            return false;  // the drawing's own sink says why, if it must
+        frame_ = picture;
+        size_ = PngSize(frame_, options_.scale);
+        std::string error;
+        if (!RasterFits(size_, options_, error)) return false;
+        pixels_ = FrameOf(frame_.vector, static_cast<double>(size_.width), static_cast<double>(size_.height));
+        work_ = BackgroundWork(size_);
+        bound_ = PngWorkBound(options_, size_);
+        return true;
+    }
+    bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override {
+        return page != Target() || Add(ItemWork(window, item, size_));
+    }
+    bool TakesBitmaps() const override { return true; }
+    bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
+        return page != Target() || Add(BitmapWork(frame_.vector, bitmap, size_));
+    }
+    bool Shape(const VectorPicture &, const vswpgconv::Shape &shape, size_t page) override {
+        return page != Target() || Add(ShapeWork(ShapePixels(shape, pixels_), size_));
+    }
+    bool End(size_t) override { return true; }
+    Status status() const override { return Status::Bound; }
+    std::string error() const override { return error_; }
+
+private:
+    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Add(double work) {
+        work_ += work;
+        if (work_ <= bound_) return true;
+        error_ = TooComplex(work_, bound_);
+        return false;
+    }
+
+    RenderOptions options_;
+    Picture frame_;
+    RasterSize size_;
+    PixelFrame pixels_;
+    double work_ = 0, bound_ = 0;
+    std::string error_;
+};
+
 }  // namespace
+
+std::unique_ptr<PictureSink> NewPngWorkCheck(const RenderOptions &options) {
+    return std::make_unique<PngWorkCheck>(options);
+}
 
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, vswpgconv::OutputSink &out) {
     return std::make_unique<BandedPngSink>(options, out);
