@@ -14,7 +14,7 @@
 namespace vswpgconv {
 
 
-double ShapeWork(const PixelShape &shape, const RasterSize &size) {
+double ShapeWork(const PixelShape &shape, const RasterSize &size, RowSpan *rows) {
     double work = kItem;
     const std::vector<Segment> &path = shape.outline.segments;
     if (path.empty()) return work;
@@ -25,6 +25,7 @@ double ShapeWork(const PixelShape &shape, const RasterSize &size) {
         return RowsCrossed(x0, x1, width) * RowsCrossed(y0, y1, height);
     };
     const PathMeasure m = MeasurePath(path, reach, width, height);
+    if (rows != nullptr) *rows = RowsTouched(m, reach);
     const double hidden = kHiddenSegment * (m.segments - m.near);
     if (shape.fill.kind != PaintKind::None) {
         const double perPixel = shape.fill.kind == PaintKind::Linear   ? kLinearPixel

@@ -285,6 +285,7 @@ struct Piece {
     std::shared_ptr<const PlacedBitmap> bitmap;
     std::shared_ptr<const PixelShape> shape;
     size_t bytes = sizeof(Piece);
+    RowSpan rows;  // those it may touch: a band of other rows passes over it
 };
 
 // The items for one band, in order, at most kQueued and kQueuedBytes ahead of the band's drawing:
@@ -343,6 +344,7 @@ struct Band {
     std::thread thread;
 
     void Draw(const Piece &piece) {
+        if (!piece.rows.Meets(top, top + rows)) return;
         if (piece.bitmap) return painter->Bitmap(*piece.bitmap);
         if (piece.shape) return painter->Shape(*piece.shape);
         painter->Item(piece.window, piece.item);
@@ -418,7 +420,8 @@ public:
 
     bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
-        work_ += ItemWork(window, item, size_);
+        RowSpan rows;
+        work_ += ItemWork(window, item, size_, &rows);
         if (work_ > bound_) return Fail(TooComplex(work_, bound_), Status::Bound);
         const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
         if (!Headroom(kDrawingRoom + kRoomPerEdge * edges))
@@ -433,6 +436,7 @@ public:
         copy.text = window.text;
         piece->item = item;
         piece->item.state = 0;
+        piece->rows = rows;
         piece->bytes += copy.palette.size() * sizeof(Rgb) + copy.points.size() * sizeof(VobjPoint) + copy.text.size();
         Share(std::move(piece));
         return true;
@@ -452,13 +456,15 @@ public:
     bool Shape(const VectorPicture &, const vswpgconv::Shape &shape, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
         auto pixels = std::make_shared<const PixelShape>(ShapePixels(shape, pixels_));
-        work_ += ShapeWork(*pixels, size_);
+        RowSpan rows;
+        work_ += ShapeWork(*pixels, size_, &rows);
         if (work_ > bound_) return Fail(TooComplex(work_, bound_), Status::Bound);
         if (!Headroom(kDrawingRoom + kRoomPerEdge * (uint64_t{pixels->outline.segments.size()} + 64)))
             return Fail("out of memory while drawing the picture", Status::OutOfMemory);
         auto piece = std::make_shared<Piece>();
         piece->bytes += pixels->outline.segments.size() * sizeof(Segment) + pixels->stroke.dashes.size() * sizeof(double);
         piece->shape = std::move(pixels);
+        piece->rows = rows;
         Share(std::move(piece));
         return true;
     }

@@ -141,7 +141,12 @@ PathMeasure MeasurePath(const std::vector<Segment> &path, double reach, double w
     return m;
 }
 
-double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size) {
+RowSpan RowsTouched(const PathMeasure &m, double reach) {
+    const double margin = kMiterLimit * reach + 2;
+    return {m.y0 - margin, m.y1 + margin};
+}
+
+double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size, RowSpan *rows) {
     const double width = static_cast<double>(size.width), height = static_cast<double>(size.height);
     const PixelFrame frame = FrameOf(v, width, height);
     auto area = [&](double x0, double y0, double x1, double y1) {
@@ -164,6 +169,7 @@ double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size
                 const double x = text.x + u * c - w * s, y = text.y + u * s + w * c;
                 x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
             }
+        if (rows != nullptr) *rows = {y0 - 2, y1 + 2};
         return work + kPixel * std::min(chars * em * em, area(x0, y0, x1, y1));
     }
     // The outline the painter draws, in its pixels.
@@ -172,6 +178,7 @@ double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size
     if (outline.segments.empty()) return work;
     const double reach = a.pen.style != kPenNone ? pen / 2.0 : 0;
     const PathMeasure m = MeasurePath(outline.segments, reach, width, height);
+    if (rows != nullptr) *rows = RowsTouched(m, reach);
     const double hidden = kHiddenSegment * (m.segments - m.near);
     if (outline.fillable && a.brush.style != kBrushNone) {
         // A hatch costs more a pixel than a colour, and an opaque one is laid on its background.

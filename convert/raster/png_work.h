@@ -3,6 +3,7 @@
 // they do not rasterise.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,8 +32,14 @@ bool RasterFits(const RasterSize &size, const RenderOptions &options, std::strin
 // build), estimated from the areas items cover, the rows their edges cross and the crossings a fill
 // may hold: the background of a raster of size, one item (of window), one bitmap placed in frame
 // (every pixel of its box, however few pixels the bitmap has).
+// rows, when given, receives the rows of the raster the item may touch: a band of other rows need
+// not be given it.
+struct RowSpan {
+    double top = -HUGE_VAL, bottom = HUGE_VAL;
+    bool Meets(double first, double end) const { return bottom >= first && top <= end; }
+};
 double BackgroundWork(const RasterSize &size);
-double ItemWork(const VectorPicture &window, const Item &item, const RasterSize &size);
+double ItemWork(const VectorPicture &window, const Item &item, const RasterSize &size, RowSpan *rows = nullptr);
 double BitmapWork(const VectorPicture &frame, const PlacedBitmap &bitmap, const RasterSize &size);
 
 // The bound of that estimate grows with what the user gives and asks for (kMaxPngWork and the
@@ -57,6 +64,10 @@ struct PathMeasure {
     bool rectilinear = true;
 };
 PathMeasure MeasurePath(const std::vector<Segment> &path, double reach, double width, double height);
+
+// The rows a path of that measure touches when stroked reach wide with mitred joins (a miter
+// reaches kMiterLimit times as far), a pixel more for the smoothing of its edges.
+RowSpan RowsTouched(const PathMeasure &m, double reach);
 
 // The share of the straight segment a-b that lies in the box [x0, x1] x [y0, y1].
 double ShareInside(PathPoint a, PathPoint b, double x0, double y0, double x1, double y1);
