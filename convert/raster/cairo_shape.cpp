@@ -31,14 +31,13 @@ double ShapeWork(const PixelShape &shape, const RasterSize &size, RowSpan *rows)
         const double perPixel = shape.fill.kind == PaintKind::Linear   ? kLinearPixel
                                 : shape.fill.kind == PaintKind::Radial ? kRadialPixel
                                                                        : kPixel;
-        work += perPixel * area(m.x0, m.y0, m.x1, m.y1) + kEdgeRow * m.rows + kFillPair * m.near * m.near + hidden;
+        work += perPixel * area(m.x0, m.y0, m.x1, m.y1) + kEdgeRow * m.rows + kFillPair * m.fillPairs + hidden;
     }
     if (stroke.visible) {
         const double pen = stroke.pixels;
         const double covered =
             std::min(area(m.x0 - reach, m.y0 - reach, m.x1 + reach, m.y1 + reach), m.shown * std::max(1.0, pen));
-        work += kPixel * covered + 2 * kEdgeRow * m.strokeRows + kFillPair * m.near * std::min<double>(m.near, kStrokePiece) +
-                hidden;
+        work += kPixel * covered + 2 * kEdgeRow * m.strokeRows + kFillPair * m.strokePairs + hidden;
         // Every dash is a stroke of its own for the rasteriser.
         double period = 0;
         for (const double d : stroke.dashes) period += d;

@@ -93,9 +93,45 @@ double RowsCrossed(double low, double high, double height) {
     return std::max(0.0, std::min(high, height) - std::max(low, 0.0));
 }
 
+namespace {
+
+// The rows of the raster each edge is in, added up row by row into the pairs of edges that meet
+// in a row: a count of edges a row, from the edges' first and last rows.
+class RowPairs {
+public:
+    explicit RowPairs(double height) : height_(height) {}
+    void Add(double low, double high) {
+        if (high < 0 || low >= height_ || !(low <= high)) return;
+        spans_.push_back({static_cast<int64_t>(std::max(low, 0.0)), static_cast<int64_t>(std::min(high, height_ - 1))});
+    }
+    double Pairs() {
+        if (spans_.empty()) return 0;
+        int64_t first = spans_[0].first, last = spans_[0].second;
+        for (const auto &[a, b] : spans_) first = std::min(first, a), last = std::max(last, b);
+        std::vector<int64_t> change(static_cast<size_t>(last - first + 2), 0);
+        for (const auto &[a, b] : spans_) {
+            ++change[static_cast<size_t>(a - first)];
+            --change[static_cast<size_t>(b - first + 1)];
+        }
+        double pairs = 0, edges = 0;
+        for (const int64_t c : change) {
+            edges += static_cast<double>(c);
+            pairs += edges * (edges - 1) / 2;
+        }
+        return pairs;
+    }
+
+private:
+    double height_;
+    std::vector<std::pair<int64_t, int64_t>> spans_;
+};
+
+}  // namespace
+
 PathMeasure MeasurePath(const std::vector<Segment> &path, double reach, double width, double height) {
     PathMeasure m;
     if (path.empty()) return m;
+    RowPairs fill(height), stroke(height);
     m.x0 = m.x1 = path[0].p[0].x;
     m.y0 = m.y1 = path[0].p[0].y;
     m.segments = static_cast<double>(path.size());
@@ -134,10 +170,17 @@ PathMeasure MeasurePath(const std::vector<Segment> &path, double reach, double w
         // the raster become vertical ones along its side, which cross no others).
         m.rows += RowsCrossed(low, high, height) * inside;
         m.strokeRows += RowsCrossed(low - reach, high + reach, height) * inside;
+        if (inside > 0) {
+            fill.Add(low, high);
+            stroke.Add(low - reach, high + reach);
+        }
         m.rectilinear = m.rectilinear && s.kind != SegmentKind::Cubic && (at.x == end.x || at.y == end.y);
         at = end;
     }
     if (m.rectilinear) m.rows = m.strokeRows = 0;
+    // The square of the segments counts each pair twice, as the bound of the rows does.
+    m.fillPairs = std::min(m.near * m.near, 2 * fill.Pairs());
+    m.strokePairs = std::min(m.near * std::min<double>(m.near, kStrokePiece), 2 * stroke.Pairs());
     return m;
 }
 
@@ -184,13 +227,12 @@ double ItemWork(const VectorPicture &v, const Item &item, const RasterSize &size
         // A hatch costs more a pixel than a colour, and an opaque one is laid on its background.
         const bool hatched = a.brush.style == kBrushHatched;
         const double perPixel = hatched ? kHatchPixel + (a.mode == kModeOpaque ? kPixel : 0) : kPixel;
-        work += perPixel * area(m.x0, m.y0, m.x1, m.y1) + kEdgeRow * m.rows + kFillPair * m.near * m.near + hidden;
+        work += perPixel * area(m.x0, m.y0, m.x1, m.y1) + kEdgeRow * m.rows + kFillPair * m.fillPairs + hidden;
     }
     if (a.pen.style != kPenNone) {
         const double covered =
             std::min(area(m.x0 - reach, m.y0 - reach, m.x1 + reach, m.y1 + reach), m.shown * std::max(1, pen));
-        work += kPixel * covered + 2 * kEdgeRow * m.strokeRows +
-                kFillPair * m.near * std::min<double>(m.near, kStrokePiece) + hidden;
+        work += kPixel * covered + 2 * kEdgeRow * m.strokeRows + kFillPair * m.strokePairs + hidden;
         // Every dash and dot is a stroke of its own for the rasteriser; those off the raster are
         // passed over.
         double period = 0;

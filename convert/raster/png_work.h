@@ -56,11 +56,16 @@ std::string TooComplex(double work, double bound);
 // for a stroke reach wide; the segments that come within reach of it (only those can cross one another
 // in the scan converter); and whether it is horizontal and vertical lines alone (the rasteriser's
 // fast path). What lies outside the raster is clipped away at the cost of a segment or a dash.
+// pairs bounds the pairs of its edges that cross: two straight edges cross at most once, in a row
+// where both are, so no more than the sum over the rows of the pairs in each row (strokePairs: the
+// same for edges reach wider); fillPairs and strokeFillPairs are those bounds for a fill and for
+// a stroke in pieces of kStrokePiece, the square of the segments at most.
 struct PathMeasure {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     double length = 0, shown = 0;
     double rows = 0, strokeRows = 0;
     double segments = 0, near = 0;
+    double fillPairs = 0, strokePairs = 0;
     bool rectilinear = true;
 };
 PathMeasure MeasurePath(const std::vector<Segment> &path, double reach, double width, double height);

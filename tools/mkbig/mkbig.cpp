@@ -187,8 +187,11 @@ Bytes Across(std::mt19937 &random, uint64_t records, uint64_t points) {
                 Body points;
                 walk(points);
                 Body list = Body().u8(31);
-                if (points.size() < 255) list.u8(static_cast<uint8_t>(points.size()));
-                else list.u8(255).u16(static_cast<uint16_t>(points.size()));
+                // Its length in the three forms of a record's length.
+                const size_t size = points.size();
+                if (size < 255) list.u8(static_cast<uint8_t>(size));
+                else if (size < 0x8000) list.u8(255).u16(static_cast<uint16_t>(size));
+                else list.u8(255).u16(static_cast<uint16_t>(0x8000 | size >> 16)).u16(static_cast<uint16_t>(size & 0xFFFF));
                 b.record(47, list.raw(points.bytes()));
                 b.line(x(), y(), x(), y());
                 b.record(49, Body());
