@@ -14,6 +14,19 @@ namespace {
 
 double Distance(PathPoint a, PathPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
+// Distance without hypot's care for extreme values, which an estimate does not need (output
+// pixels are far from overflowing a square), at a fraction of its cost.
+double Near(PathPoint a, PathPoint b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Length(a, s) measured with Near.
+double Reach(PathPoint a, const Segment &s) {
+    if (s.kind != SegmentKind::Cubic) return Near(a, s.p[0]);
+    return (Near(a, s.p[2]) + Near(a, s.p[0]) + Near(s.p[0], s.p[1]) + Near(s.p[1], s.p[2])) / 2;
+}
+
 }  // namespace
 
 PathPoint EndOf(const Segment &s) { return s.kind == SegmentKind::Cubic ? s.p[2] : s.p[0]; }
@@ -153,14 +166,15 @@ PathMeasure MeasurePath(const std::vector<Segment> &path, double reach, double w
         const PathPoint end = s.kind == SegmentKind::Close ? start : EndOf(s);
         low = std::min(low, end.y), high = std::max(high, end.y);
         left = std::min(left, end.x), right = std::max(right, end.x);
-        const double l = Length(at, s.kind == SegmentKind::Close ? Segment{SegmentKind::Line, {end, {}, {}}} : s);
+        const double l = Reach(at, s.kind == SegmentKind::Close ? Segment{SegmentKind::Line, {end, {}, {}}} : s);
         m.length += l;
         double inside = 0;
         if (s.kind == SegmentKind::Cubic) {
             const bool near = right >= -reach && left <= width + reach && high >= -reach && low <= height + reach;
             inside = near ? 1 : 0;
         } else {
-            inside = ShareInside(at, end, -reach, -reach, width + reach, height + reach);
+            auto within = [&](PathPoint p) { return p.x >= -reach && p.x <= width + reach && p.y >= -reach && p.y <= height + reach; };
+            inside = within(at) && within(end) ? 1 : ShareInside(at, end, -reach, -reach, width + reach, height + reach);
         }
         m.shown += l * inside;
         // A point segment inside counts as near though its share of no length is 0.
