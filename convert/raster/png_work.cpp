@@ -77,8 +77,16 @@ double BitmapWork(const VectorPicture &frame, const PlacedBitmap &bitmap, const 
 }
 
 std::string TooComplex(double work, double bound) {
+    // In the unit of the bound, so that a small --max-work does not read as none.
     char words[160];
-    std::snprintf(words, sizeof words, "%.1f billion steps, above %.1f billion", work / 1e9, bound / 1e9);
+    if (bound < 1e6) {
+        std::snprintf(words, sizeof words, "%.0f steps, above %.0f", work, bound);
+    } else {
+        const bool billions = bound >= 1e9;
+        const double unit = billions ? 1e9 : 1e6;
+        const char *name = billions ? "billion" : "million";
+        std::snprintf(words, sizeof words, "%.1f %s steps, above %.1f %s", work / unit, name, bound / unit, name);
+    }
     return std::string("the picture is too complex to draw as a PNG (an estimated ") + words +
            "): SVG and PDF keep it as vectors" + RaiseHint(LimitId::PngWork);
 }
