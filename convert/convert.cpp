@@ -65,6 +65,21 @@ std::string FormatUnavailable(Format format) {
 
 namespace {
 
+// A PNG's drawing estimated over a first reading of the picture, so that a picture above the
+// bound is refused before any of it is drawn rather than after seconds of drawing: the reading
+// is a small part of the drawing (see bench/README.md). The refusal, or empty when the picture
+// may be drawn; what else the reading meets, the conversion itself meets and says.
+std::string PngWorkRefusal(const VwRtns &rtns, vswpghost::FileSource &source, int32_t type, int level,
+                           const RenderOptions &render, const PictureBounds &bounds) {
+    const std::unique_ptr<PictureSink> check = Drawing()->newPngWorkCheck(render);
+    BoundedPictureSink bounded(*check, bounds);
+    if (level == 2)
+        ReadLevel2(source, bounded);
+    else
+        Interpret(rtns, source, type, bounded);
+    return check->error();
+}
+
 // The conversion of a picture of the level its header gives (PictureLevel).
 ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, const ConvertOptions &options,
                            OutputSink &out, int level) {
@@ -99,6 +114,7 @@ ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, co
         render.page = options.page;
         render.maxPixels = options.maxPixels;
         render.inputBytes = source.Size().value_or(0);
+        render.maxWork = options.maxWork;
         render.threads = options.threads;
         render.background = options.background;
         render.dpi = options.dpi;
@@ -144,6 +160,9 @@ ConvertResult ConvertLevel(const VwRtns &rtns, vswpghost::FileSource &source, co
         bounds.resampled = options.format != Format::Pdf;
         bounds.maxPages = options.maxPages;
         bounds.maxBitmapPixels = options.maxBitmapPixels;
+        if (options.format == Format::Png)
+            if (std::string refused = PngWorkRefusal(rtns, source, type, level, render, bounds); !refused.empty())
+                return Fail(Status::Bound, std::move(refused));
         BoundedPictureSink bounded(*writer, bounds);
         // Level-2 pictures have a reader of their own; the filter reads the rest.
         InterpretResult read;

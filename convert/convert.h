@@ -47,6 +47,8 @@ struct ConvertOptions {
     uint64_t maxPages = kMaxPages;
     uint64_t maxBitmapPixels = kMaxBitmapBoxPixels;
     uint64_t maxSvgElements = kMaxSvgElements;
+    // The steps a PNG's drawing may take (--max-work); 0: the default, which grows with the file.
+    uint64_t maxWork = 0;
     // A picture whose data ends before the picture does is refused instead of written in part.
     bool strict = false;
     // Threads a PNG may draw and compress in; 0: as many as the machine has. A batch of as many

@@ -66,4 +66,37 @@ TEST(CairoThreads, BandsDrawTextOfManyFacesAndSizesTheSameEveryTime) {
     }
 }
 
+// Each band draws only the items that reach its rows: items whose ink lies far from their points
+// (mitred corners of a wide pen, turned text, curves beyond their ends, arcs) drawn across the
+// edges between bands give the same pixels in eight bands as in one.
+TEST(CairoThreads, BandsPassOverOnlyItemsOutsideTheirRows) {
+    if (!vswpgconv::CairoAvailable()) GTEST_SKIP() << "this build has no Cairo";
+    WpgBuilder b;
+    b.start(9600, 7200);  // 768 x 576 pixels: eight bands of 72 rows
+    b.record(2, Body().u8(1).u8(4).u16(160)).record(1, Body().u8(0).u8(0));
+    for (int i = 0; i < 8; ++i) {
+        // A sharp spike whose mitred tip reaches rows far from its points.
+        const int16_t x = static_cast<int16_t>(600 + i * 1100), y = static_cast<int16_t>(830 * i + 200);
+        b.record(6, Body().i16(3).i16(x).i16(y).i16(static_cast<int16_t>(x + 60)).i16(static_cast<int16_t>(y + 500))
+                         .i16(static_cast<int16_t>(x + 120)).i16(y));
+    }
+    b.record(2, Body().u8(2).u8(9).u16(40)).record(1, Body().u8(23).u8(12));
+    b.record(9, Body().i16(4800).i16(3600).i16(4000).i16(2500).i16(30).i16(20).i16(300).u16(1));
+    b.record(19, Body().u32(0).i16(4).i16(200).i16(3600).i16(3000).i16(7100).i16(6000).i16(100).i16(9400).i16(3600));
+    for (int i = 0; i < 6; ++i) {
+        b.record(13, Body().i16(0).i16(700).fill(10, 0).u16(0x3000).u8(0).u8(1).u8(1).u8(1).i16(static_cast<int16_t>(i * 600)));
+        b.record(12, Body().i16(5).i16(static_cast<int16_t>(1000 + i * 1400)).i16(static_cast<int16_t>(1200 * i + 600)).text("Turn!"));
+    }
+    const Bytes file = b.end().endOfData().bytes();
+    vswpgconv::ConvertOptions options;
+    options.format = vswpgconv::Format::Png;
+    options.threads = 1;
+    const wpgtest::Converted one = wpgtest::ConvertBytes(file, options);
+    ASSERT_EQ(one.result.status, vswpgconv::Status::Ok) << one.result.message;
+    options.threads = 8;
+    const wpgtest::Converted eight = wpgtest::ConvertBytes(file, options);
+    ASSERT_EQ(eight.result.status, vswpgconv::Status::Ok) << eight.result.message;
+    EXPECT_TRUE(one.out == eight.out);
+}
+
 }  // namespace

@@ -24,9 +24,9 @@ std::string LimitText(LimitId id) {
         return Count(kMaxPixels) + " pixels of a PNG (width x height), and of a bitmap picture in a PDF";
     case LimitId::RasterSide: return Count(kMaxRasterSide) + " pixels a side of the PNG of a vector picture";
     case LimitId::PngWork:
-        return Count(kMaxPngWork / 1e9) + " seconds of estimated drawing for the PNG of a vector picture, and " +
-               Count(kPngWorkPerInputByte) + " ns more a byte of the file and " + Count(kPngWorkPerPixel) +
-               " ns more a pixel of the PNG";
+        return Count(kMaxPngWork) + " steps (about a nanosecond of one core each) of estimated drawing for the PNG "
+               "of a vector picture at its size, and " + Count(kPngWorkPerInputByte) + " more a byte of the file and " +
+               Count(kPngWorkPerPixel) + " more a pixel of the PNG";
     case LimitId::ReadCalls:
         return Count(kMaxReadCalls) + " read calls of one picture, or one a byte of the file when that is more";
     case LimitId::PlacedBitmapPixels:

@@ -26,8 +26,9 @@ constexpr uint32_t kMaxFitSide = kMaxRasterSide;
 // The largest zoom a --width or --height may come to, the one --scale allows: the bounds on text,
 // hatches and bitmaps of a drawing are set for outputs up to that.
 constexpr double kMaxFitScale = 100;
-// The estimated drawing of the PNG of a vector picture, in nanoseconds: a base, and more for each
-// byte of the file and each pixel of the PNG (convert/raster/png_work.h).
+// The estimated drawing of the PNG of a vector picture, in steps of about a nanosecond of one
+// core: a base, and more for each byte of the file and each pixel of the PNG
+// (convert/raster/png_work.h). --max-work puts a number of steps of its own in their place.
 constexpr double kMaxPngWork = 3e9;
 constexpr double kPngWorkPerInputByte = 1000;
 constexpr double kPngWorkPerPixel = 50;
@@ -73,7 +74,7 @@ inline constexpr Limit kLimits[] = {
     {LimitId::OutputBytes, "output", "--max-output", "a few hundred bytes of a file can ask for gigabytes of drawing"},
     {LimitId::Pixels, "pixels", "--max-pixels", "the memory and the time of a raster grow with its pixels"},
     {LimitId::RasterSide, "PNG side", nullptr, "the widest image Cairo draws"},
-    {LimitId::PngWork, "PNG drawing", nullptr,
+    {LimitId::PngWork, "PNG drawing", "--max-work",
      "many items over the whole picture, or fills of many crossing edges, would take minutes to draw; SVG and "
      "PDF keep such a picture as vectors"},
     {LimitId::ReadCalls, "read calls", nullptr,

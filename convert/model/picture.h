@@ -408,6 +408,7 @@ struct RenderOptions {
     size_t page = 0;
     uint64_t maxPixels = kMaxPixels;  // of a PNG raster (--max-pixels)
     uint64_t inputBytes = 0;         // of the file: the PNG work bound grows with it
+    uint64_t maxWork = 0;            // the PNG's work bound in steps (--max-work); 0: from inputBytes
     unsigned threads = 0;            // a PNG's drawing threads; 0: as many as the machine has
     Backdrop background;             // --background
     // Pixels an inch asked for (--dpi): written into a PNG, and a PDF page keeps the picture's

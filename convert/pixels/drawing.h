@@ -29,6 +29,8 @@ struct DrawingTable {
     std::vector<Segment> (*glyphOutline)(Face face, unsigned long index);
     // Hands back what Cairo and fontconfig keep for the process.
     void (*releaseCaches)();
+    // The estimate of that PNG's drawing alone, read before it is drawn (NewPngWorkCheck).
+    std::unique_ptr<PictureSink> (*newPngWorkCheck)(const RenderOptions &options);
 };
 
 // The drawing, loaded at the first call where it is a library of its own; null when this build

@@ -13,36 +13,8 @@
 
 namespace vswpgconv {
 
-namespace {
 
-// The share of the straight segment a-b that lies in the box [x0, x1] x [y0, y1].
-double ShareInside(PathPoint a, PathPoint b, double x0, double y0, double x1, double y1) {
-    double t0 = 0, t1 = 1;
-    auto clip = [&](double p, double q) {  // the part where p t <= q
-        if (p == 0) return q >= 0;
-        const double r = q / p;
-        if (p < 0) {
-            if (r > t1) return false;
-            t0 = std::max(t0, r);
-        } else {
-            if (r < t0) return false;
-            t1 = std::min(t1, r);
-        }
-        return true;
-    };
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    if (!clip(-dx, a.x - x0) || !clip(dx, x1 - a.x) || !clip(-dy, a.y - y0) || !clip(dy, y1 - a.y)) return 0;
-    return std::max(0.0, t1 - t0);
-}
-
-// The rows of [0, height) that the span [low, high] crosses.
-double RowsCrossed(double low, double high, double height) {
-    return std::max(0.0, std::min(high, height) - std::max(low, 0.0));
-}
-
-}  // namespace
-
-double ShapeWork(const PixelShape &shape, const RasterSize &size) {
+double ShapeWork(const PixelShape &shape, const RasterSize &size, RowSpan *rows) {
     double work = kItem;
     const std::vector<Segment> &path = shape.outline.segments;
     if (path.empty()) return work;
@@ -52,53 +24,20 @@ double ShapeWork(const PixelShape &shape, const RasterSize &size) {
     auto area = [&](double x0, double y0, double x1, double y1) {
         return RowsCrossed(x0, x1, width) * RowsCrossed(y0, y1, height);
     };
-    // The bounding box, the length (and the part of it near the raster), and the rows the edges
-    // cross within the raster: what the scan converter walks.
-    double x0 = path[0].p[0].x, x1 = x0, y0 = path[0].p[0].y, y1 = y0;
-    double length = 0, shown = 0, rows = 0, strokeRows = 0;
-    bool rectilinear = true;  // horizontal and vertical lines alone take the rasteriser's fast path
-    PathPoint at = path[0].p[0], start = at;
-    for (const Segment &s : path) {
-        const int points = s.kind == SegmentKind::Cubic ? 3 : s.kind == SegmentKind::Close ? 0 : 1;
-        double low = at.y, high = at.y, left = at.x, right = at.x;
-        for (int i = 0; i < points; ++i) {
-            x0 = std::min(x0, s.p[i].x), x1 = std::max(x1, s.p[i].x);
-            y0 = std::min(y0, s.p[i].y), y1 = std::max(y1, s.p[i].y);
-            low = std::min(low, s.p[i].y), high = std::max(high, s.p[i].y);
-            left = std::min(left, s.p[i].x), right = std::max(right, s.p[i].x);
-        }
-        if (s.kind == SegmentKind::Move) {
-            at = start = s.p[0];
-            continue;
-        }
-        const PathPoint end = s.kind == SegmentKind::Close ? start : EndOf(s);
-        low = std::min(low, end.y), high = std::max(high, end.y);
-        const double l = Length(at, s.kind == SegmentKind::Close ? Segment{SegmentKind::Line, {end, {}, {}}} : s);
-        length += l;
-        if (s.kind == SegmentKind::Cubic) {
-            const bool near = right >= -reach && left <= width + reach && high >= -reach && low <= height + reach;
-            shown += near ? l : 0;
-        } else {
-            shown += l * ShareInside(at, end, -reach, -reach, width + reach, height + reach);
-        }
-        rows += RowsCrossed(low, high, height);
-        strokeRows += RowsCrossed(low - reach, high + reach, height);
-        rectilinear = rectilinear && s.kind != SegmentKind::Cubic && (at.x == end.x || at.y == end.y);
-        at = end;
-    }
-    if (rectilinear) rows = strokeRows = 0;
-    const double segments = static_cast<double>(path.size());
+    const PathMeasure m = MeasurePath(path, reach, width, height);
+    if (rows != nullptr) *rows = RowsTouched(m, reach);
+    const double hidden = kHiddenSegment * (m.segments - m.near);
     if (shape.fill.kind != PaintKind::None) {
         const double perPixel = shape.fill.kind == PaintKind::Linear   ? kLinearPixel
                                 : shape.fill.kind == PaintKind::Radial ? kRadialPixel
                                                                        : kPixel;
-        work += perPixel * area(x0, y0, x1, y1) + kEdgeRow * rows + kFillPair * segments * segments;
+        work += perPixel * area(m.x0, m.y0, m.x1, m.y1) + kEdgeRow * m.rows + kFillPair * m.fillPairs + hidden;
     }
     if (stroke.visible) {
         const double pen = stroke.pixels;
-        const double covered = std::min(area(x0 - reach, y0 - reach, x1 + reach, y1 + reach), shown * std::max(1.0, pen));
-        work += kPixel * covered + 2 * kEdgeRow * strokeRows +
-                kFillPair * segments * std::min<double>(segments, kStrokePiece);
+        const double covered =
+            std::min(area(m.x0 - reach, m.y0 - reach, m.x1 + reach, m.y1 + reach), m.shown * std::max(1.0, pen));
+        work += kPixel * covered + 2 * kEdgeRow * m.strokeRows + kFillPair * m.strokePairs + hidden;
         // Every dash is a stroke of its own for the rasteriser.
         double period = 0;
         for (const double d : stroke.dashes) period += d;
@@ -107,7 +46,7 @@ double ShapeWork(const PixelShape &shape, const RasterSize &size) {
             const double fan = 1 + std::sqrt(std::min(pen, 100 * (width + height))) / 4;
             const double perDash =
                 kDash + (stroke.cap == LineCap::Round ? kRoundCapDash * fan : 0) + kDashEnd * std::min(pen, width + height);
-            work += pairs * (shown * perDash + (length - shown) * kHiddenDash) / period;
+            work += pairs * (m.shown * perDash + (m.length - m.shown) * kHiddenDash) / period;
         }
     }
     return work;

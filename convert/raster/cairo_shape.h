@@ -23,7 +23,8 @@ namespace vswpgconv {
 // gradient's dearer than a colour's), the rows its edges cross within the raster, the pairs of
 // edges that may cross, and each dash and gap (those outside the raster cost little: Cairo
 // passes over them).
-double ShapeWork(const PixelShape &shape, const RasterSize &size);
+// rows, when given, receives the rows the shape may touch (as ItemWork's).
+double ShapeWork(const PixelShape &shape, const RasterSize &size, RowSpan *rows = nullptr);
 
 #if VSWPG_HAVE_CAIRO
 

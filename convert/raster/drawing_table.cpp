@@ -7,6 +7,7 @@
 
 extern "C" const vswpgconv::DrawingTable *VswpgDrawingTable() {
     static const vswpgconv::DrawingTable table = {&vswpgconv::NewPngSink, &vswpgconv::CairoGlyphIndices,
-                                                  &vswpgconv::CairoGlyphOutline, &vswpgconv::ReleaseCairoState};
+                                                  &vswpgconv::CairoGlyphOutline, &vswpgconv::ReleaseCairoState,
+                                                  &vswpgconv::NewPngWorkCheck};
     return &table;
 }

@@ -42,9 +42,12 @@ public:
     void SetBackdrop(std::optional<Rgb> colour) { backdrop_ = colour; }
     // The frame's background and clip; then items; then the end of the page.
     void BeginPage();
+    // The item of window, which need not outlive the call.
     void Item(const VectorPicture &window, const vswpgconv::Item &item) {
+        const VectorPicture *own = p_;
         p_ = &window;
         Item(item);
+        p_ = own;
     }
     void Bitmap(const PlacedBitmap &placed);
     void Shape(const PixelShape &shape) { PaintShape(cr_, shape, raster_); }
@@ -273,25 +276,33 @@ constexpr uint64_t kRoomPerEdge = 64;
 
 namespace {
 
-// One item as the bands take it: a copy each band reads, shared between them; or a bitmap of the
-// picture.
+// One item as the bands take it: one copy of its window (its points, characters and attributes,
+// with the picture's palette) that every band reads, made once; or a bitmap or a shape of the
+// picture. bytes: about what it holds, for the queues' bound.
 struct Piece {
-    Attributes attributes;
-    std::vector<VobjPoint> points;
-    std::string text;
+    VectorPicture window;
     vswpgconv::Item item;
     std::shared_ptr<const PlacedBitmap> bitmap;
     std::shared_ptr<const PixelShape> shape;
+    size_t bytes = sizeof(Piece);
+    RowSpan rows;  // those it may touch: a band of other rows passes over it
 };
 
-// The items for one band, in order, at most kQueued ahead of the band's drawing.
+// The items for one band, in order, at most kQueued and kQueuedBytes ahead of the band's drawing:
+// the reader waits for the slowest band, so that the pieces alive, which every band shares, stay
+// within about kQueuedBytes however big the picture and however fast it is read.
 class PieceQueue {
 public:
     static constexpr size_t kQueued = 512;
+    static constexpr size_t kQueuedBytes = size_t{32} << 20;
 
     void Push(std::shared_ptr<const Piece> piece) {
         std::unique_lock<std::mutex> lock(mutex_);
-        room_.wait(lock, [this] { return queue_.size() < kQueued; });
+        // A piece above the bytes alone still goes when the queue is empty.
+        room_.wait(lock, [&] {
+            return queue_.empty() || (queue_.size() < kQueued && bytes_ + piece->bytes <= kQueuedBytes);
+        });
+        bytes_ += piece->bytes;
         queue_.push_back(std::move(piece));
         ready_.notify_one();
     }
@@ -307,6 +318,7 @@ public:
         if (queue_.empty()) return nullptr;
         std::shared_ptr<const Piece> piece = std::move(queue_.front());
         queue_.pop_front();
+        bytes_ -= piece->bytes;
         room_.notify_one();
         return piece;
     }
@@ -315,6 +327,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_, room_;
     std::deque<std::shared_ptr<const Piece>> queue_;
+    size_t bytes_ = 0;
     bool closed_ = false;
 };
 
@@ -331,12 +344,10 @@ struct Band {
     std::thread thread;
 
     void Draw(const Piece &piece) {
+        if (!piece.rows.Meets(top, top + rows)) return;
         if (piece.bitmap) return painter->Bitmap(*piece.bitmap);
         if (piece.shape) return painter->Shape(*piece.shape);
-        window.states.assign(1, piece.attributes);
-        window.points = piece.points;
-        window.text = piece.text;
-        painter->Item(window, piece.item);
+        painter->Item(piece.window, piece.item);
     }
     void Run() {
         while (std::shared_ptr<const Piece> piece = queue.Pop()) Draw(*piece);
@@ -409,16 +420,24 @@ public:
 
     bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
-        work_ += ItemWork(window, item, size_);
+        RowSpan rows;
+        work_ += ItemWork(window, item, size_, &rows);
         if (work_ > bound_) return Fail(TooComplex(work_, bound_), Status::Bound);
         const uint64_t edges = item.kind == ItemKind::Text ? 4096 : uint64_t{item.count} + 64;
         if (!Headroom(kDrawingRoom + kRoomPerEdge * edges))
             return Fail("out of memory while drawing the picture", Status::OutOfMemory);
         auto piece = std::make_shared<Piece>();
-        piece->attributes = window.states[item.state];
-        piece->points = window.points;
-        piece->text = window.text;
+        VectorPicture &copy = piece->window;
+        copy.header = frame_.vector.header;
+        copy.paletteSent = frame_.vector.paletteSent;
+        copy.palette = frame_.vector.palette;
+        copy.states.assign(1, window.states[item.state]);
+        copy.points = window.points;
+        copy.text = window.text;
         piece->item = item;
+        piece->item.state = 0;
+        piece->rows = rows;
+        piece->bytes += copy.palette.size() * sizeof(Rgb) + copy.points.size() * sizeof(VobjPoint) + copy.text.size();
         Share(std::move(piece));
         return true;
     }
@@ -437,12 +456,15 @@ public:
     bool Shape(const VectorPicture &, const vswpgconv::Shape &shape, size_t page) override {
         if (bands_.empty() || page != Target()) return true;
         auto pixels = std::make_shared<const PixelShape>(ShapePixels(shape, pixels_));
-        work_ += ShapeWork(*pixels, size_);
+        RowSpan rows;
+        work_ += ShapeWork(*pixels, size_, &rows);
         if (work_ > bound_) return Fail(TooComplex(work_, bound_), Status::Bound);
         if (!Headroom(kDrawingRoom + kRoomPerEdge * (uint64_t{pixels->outline.segments.size()} + 64)))
             return Fail("out of memory while drawing the picture", Status::OutOfMemory);
         auto piece = std::make_shared<Piece>();
+        piece->bytes += pixels->outline.segments.size() * sizeof(Segment) + pixels->stroke.dashes.size() * sizeof(double);
         piece->shape = std::move(pixels);
+        piece->rows = rows;
         Share(std::move(piece));
         return true;
     }
@@ -558,7 +580,61 @@ private:
     Status status_ = Status::OutputFailed;
 };
 
+// The estimate alone, over a first reading of the picture: a picture above the bound is refused
+// before any of it is drawn, at the cost of reading it twice (a small part of the drawing). A
+// bitmap picture ends the reading at once: its PNG is not drawn.
+class PngWorkCheck : public PictureSink {
+public:
+    explicit PngWorkCheck(const RenderOptions &options) : options_(options) {}
+
+    bool Begin(const Picture &picture) override {
+        if (picture.kind != PictureKind::Vector || !(options_.scale > 0) || !std::isfinite(options_.scale))
+            return false;  // the drawing's own sink says why, if it must
+        frame_ = picture;
+        size_ = PngSize(frame_, options_.scale);
+        std::string error;
+        if (!RasterFits(size_, options_, error)) return false;
+        pixels_ = FrameOf(frame_.vector, static_cast<double>(size_.width), static_cast<double>(size_.height));
+        work_ = BackgroundWork(size_);
+        bound_ = PngWorkBound(options_, size_);
+        return true;
+    }
+    bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override {
+        return page != Target() || Add(ItemWork(window, item, size_));
+    }
+    bool TakesBitmaps() const override { return true; }
+    bool Bitmap(const VectorPicture &, const PlacedBitmap &bitmap, size_t page) override {
+        return page != Target() || Add(BitmapWork(frame_.vector, bitmap, size_));
+    }
+    bool Shape(const VectorPicture &, const vswpgconv::Shape &shape, size_t page) override {
+        return page != Target() || Add(ShapeWork(ShapePixels(shape, pixels_), size_));
+    }
+    bool End(size_t) override { return true; }
+    Status status() const override { return Status::Bound; }
+    std::string error() const override { return error_; }
+
+private:
+    size_t Target() const { return options_.page == 0 ? 1 : options_.page; }
+    bool Add(double work) {
+        work_ += work;
+        if (work_ <= bound_) return true;
+        error_ = TooComplex(work_, bound_);
+        return false;
+    }
+
+    RenderOptions options_;
+    Picture frame_;
+    RasterSize size_;
+    PixelFrame pixels_;
+    double work_ = 0, bound_ = 0;
+    std::string error_;
+};
+
 }  // namespace
+
+std::unique_ptr<PictureSink> NewPngWorkCheck(const RenderOptions &options) {
+    return std::make_unique<PngWorkCheck>(options);
+}
 
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, vswpgconv::OutputSink &out) {
     return std::make_unique<BandedPngSink>(options, out);

@@ -17,4 +17,9 @@ namespace vswpgconv {
 // encoded into out by the PNG encoder. Null in a build without Cairo.
 std::unique_ptr<PictureSink> NewPngSink(const RenderOptions &options, OutputSink &out);
 
+// The same picture's drawing estimated alone, before the PNG sink draws it: a sink that stops the
+// reading with the PNG sink's refusal (its error(), status Bound) when the estimate goes above its
+// bound, and with an empty error() when there is nothing it could refuse (a bitmap picture).
+std::unique_ptr<PictureSink> NewPngWorkCheck(const RenderOptions &options);
+
 }  // namespace vswpgconv

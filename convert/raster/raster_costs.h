@@ -25,4 +25,8 @@ constexpr double kLinearPixel = 6, kRadialPixel = 12;
 // outside.
 constexpr double kRoundCapDash = 3000, kDashEnd = 24, kHiddenDash = 25;
 
+// A segment of an outline that lies wholly outside the raster: clipped away before the scan
+// converter sees it, so it neither crosses rows nor meets other edges.
+constexpr double kHiddenSegment = 25;
+
 }  // namespace vswpgconv

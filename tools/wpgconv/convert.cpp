@@ -27,7 +27,7 @@ const char kHelpHead[] =
     "                                [--width W] [--height H] [--background COLOUR|none] [--page N]\n"
     "                                [--type N] [--strict] [--timeout S] [--compression N]\n"
     "                                [--max-output B] [--max-pixels N] [--max-pages N]\n"
-    "                                [--max-bitmap-pixels N] [--max-elements N]\n"
+    "                                [--max-bitmap-pixels N] [--max-elements N] [--max-work N]\n"
     "       wpgconv convert -o DIR [options] FILE|FOLDER...  (many files: see 'wpgconv convert -o . --help')\n"
     "\n"
     "Reads the picture in FILE through the filter and writes it to OUT as SVG, PNG or PDF. The\n"
@@ -86,9 +86,14 @@ const char kHelpBitmapPixels[] =
 const char kHelpElements[] =
     "): a bitmap fills its box, however small it is\n"
     "  --max-elements N    the most elements an SVG holds (default ";
-const char kHelpTail[] =
+const char kHelpWork[] =
     ", the most librsvg\n"
     "              opens)\n"
+    "  --max-work N        the steps of drawing a PNG of a vector picture may take, as estimated\n"
+    "              before it is drawn, at the PNG's size (a step is about a nanosecond of one\n"
+    "              core); default ";
+const char kHelpTail[] =
+    " and more for a bigger file or PNG (see Bounds)\n"
     "  -h, --help  show this help\n"
     "\n"
 #if VSWPG_HAVE_CAIRO
@@ -119,7 +124,7 @@ const std::string &Help() {
         return kHelpHead + number(vswpgconv::kMaxOutputBytes) + kHelpPixels + number(vswpgconv::kMaxPixels) +
                kHelpPages + number(vswpgconv::kMaxPages) + kHelpBitmapPixels +
                number(vswpgconv::kMaxBitmapBoxPixels) + kHelpElements + number(vswpgconv::kMaxSvgElements) +
-               kHelpTail + vswpgconv::LimitLines(96) + kHelpExit;
+               kHelpWork + number(static_cast<uint64_t>(vswpgconv::kMaxPngWork)) + kHelpTail + vswpgconv::LimitLines(96) + kHelpExit;
     }();
     return help;
 }

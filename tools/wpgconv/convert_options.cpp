@@ -30,7 +30,7 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 const std::vector<OptionSpec> kConversionOptions = {
     {"--format", true},      {"--scale", true},      {"--dpi", true},       {"--page", true},
     {"--type", true},        {"--max-output", true}, {"--max-pixels", true}, {"--max-pages", true},
-    {"--max-bitmap-pixels", true}, {"--max-elements", true}, {"--compression", true},
+    {"--max-bitmap-pixels", true}, {"--max-elements", true}, {"--max-work", true}, {"--compression", true},
     {"--width", true},       {"--height", true},     {"--background", true}};
 
 bool FormatFromName(std::string name, vswpgconv::Format &format) {
@@ -97,7 +97,7 @@ bool ParseConvertOptions(const ParsedArgs &parsed, vswpgconv::ConvertOptions &op
     for (const auto &[name, field] :
          {std::pair{"--max-output", &options.maxOutputBytes}, std::pair{"--max-pixels", &options.maxPixels},
           std::pair{"--max-pages", &options.maxPages}, std::pair{"--max-bitmap-pixels", &options.maxBitmapPixels},
-          std::pair{"--max-elements", &options.maxSvgElements}}) {
+          std::pair{"--max-elements", &options.maxSvgElements}, std::pair{"--max-work", &options.maxWork}}) {
         if (!parsed.has(name)) continue;
         const std::string text = value(name);
         if (!ParseCount(text, *field) || *field == 0) {

@@ -8,7 +8,7 @@ _wpgconv_options() {
     case $1 in
     convert) echo "-o --output -r --recursive -j --jobs --format --scale --dpi --page --type" \
         "--strict --width --height --background --max-output --max-pixels --max-pages" \
-        "--max-bitmap-pixels --max-elements --compression --report --update --shard --timeout" \
+        "--max-bitmap-pixels --max-elements --max-work --compression --report --update --shard --timeout" \
         "--quiet --progress -h --help" ;;
     info) echo "--json --type -h --help" ;;
     trace) echo "--type --stop --resume -h --help" ;;
@@ -17,7 +17,7 @@ _wpgconv_options() {
 _wpgconv_takes_value() {
     case $1 in
     -o | --output | -j | --jobs | --format | --scale | --dpi | --page | --type | --max-output | \
-        --max-pixels | --max-pages | --max-bitmap-pixels | --max-elements | --compression | --width | \
+        --max-pixels | --max-pages | --max-bitmap-pixels | --max-elements | --max-work | --compression | --width | \
         --height | --background | --report | --shard | --timeout) return 0 ;;
     esac
     return 1
