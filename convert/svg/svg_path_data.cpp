@@ -18,31 +18,37 @@ struct Point {
     int64_t x, y;  // hundredths of a pixel
 };
 
+// The two digits of every number below 100.
+constexpr char kTwoDigits[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
 // v hundredths: the whole part and at most two decimals, no trailing zeros; a minus sign before a
-// negative number, a space before another number that follows a number.
+// negative number, a space before another number that follows a number. Most steps are a few
+// pixels of either sign: those go without a branch on their sign or their length.
 char *Put(char *at, char *end, int64_t v, bool &afterNumber) {
-    if (v < 0) {
-        *at++ = '-';
-        v = -v;
-    } else if (afterNumber) {
-        *at++ = ' ';
-    }
+    const bool negative = v < 0;
+    *at = negative ? '-' : ' ';
+    at += negative || afterNumber;
     afterNumber = true;
-    // Most steps are a few pixels: their digits without a division loop.
-    const int64_t whole = v / 100;
-    if (whole < 10) {
-        *at++ = static_cast<char>('0' + whole);
-    } else if (whole < 100) {
-        *at++ = static_cast<char>('0' + whole / 10);
-        *at++ = static_cast<char>('0' + whole % 10);
+    const uint64_t u = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    const uint64_t whole = u / 100;
+    const unsigned fraction = static_cast<unsigned>(u - whole * 100);
+    if (whole < 100) {
+        const char *two = kTwoDigits + 2 * whole;
+        const bool one = whole < 10;
+        at[0] = two[one];
+        at[1] = two[1];
+        at += 2 - one;
     } else {
         at = std::to_chars(at, end, whole).ptr;
     }
-    const int fraction = static_cast<int>(v - whole * 100);
     if (fraction != 0) {
-        *at++ = '.';
-        *at++ = static_cast<char>('0' + fraction / 10);
-        if (fraction % 10 != 0) *at++ = static_cast<char>('0' + fraction % 10);
+        const char *two = kTwoDigits + 2 * fraction;
+        at[0] = '.';
+        at[1] = two[0];
+        at[2] = two[1];
+        at += two[1] == '0' ? 2 : 3;
     }
     return at;
 }
