@@ -27,11 +27,13 @@ constexpr char kTwoDigits[] =
 // negative number, a space before another number that follows a number. Most steps are a few
 // pixels of either sign: those go without a branch on their sign or their length.
 char *Put(char *at, char *end, int64_t v, bool &afterNumber) {
-    const bool negative = v < 0;
-    *at = negative ? '-' : ' ';
-    at += negative || afterNumber;
+    // All ones for a negative number, else zero: the sign, the space and the magnitude by
+    // arithmetic, as a branch on a step's sign is a coin toss.
+    const uint64_t negative = 0 - (static_cast<uint64_t>(v) >> 63);
+    *at = static_cast<char>(' ' + (negative & ('-' - ' ')));
+    at += (negative & 1) | static_cast<uint64_t>(afterNumber);
     afterNumber = true;
-    const uint64_t u = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    const uint64_t u = (static_cast<uint64_t>(v) ^ negative) - negative;
     const uint64_t whole = u / 100;
     const unsigned fraction = static_cast<unsigned>(u - whole * 100);
     if (whole < 100) {
