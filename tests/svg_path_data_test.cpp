@@ -126,4 +126,19 @@ TEST(SvgPathData, AbsoluteWhereStepsCannotSayIt) {
     EXPECT_EQ(Data({Line(4, 4), Line(5, 5)}), "L4,4L5,5") << "no start to step from";
 }
 
+TEST(SvgPathData, PolylinePointsAsTheirSegments) {
+    const std::vector<std::vector<PathPoint>> cases = {
+        {{0.5, 0.5}, {3.5, 0.5}, {3.5, -7.5}, {2, 2.25}}, {{1, 1}}, {{1, 1}, {4e9, 2}}, {}};
+    for (const std::vector<PathPoint> &points : cases)
+        for (const bool closed : {false, true}) {
+            std::vector<Segment> segments;
+            for (size_t i = 0; i < points.size(); ++i)
+                segments.push_back(i == 0 ? Move(points[i].x, points[i].y) : Line(points[i].x, points[i].y));
+            if (closed && !points.empty()) segments.push_back(Close());
+            std::string d;
+            AppendPolylineData(d, points, closed);
+            EXPECT_EQ(d, Data(segments)) << points.size() << " points, closed " << closed;
+        }
+}
+
 }  // namespace

@@ -62,65 +62,87 @@ int64_t Hundredths(double v) { return static_cast<int64_t>(v * 100 + (v < 0 ? -0
 // (a space or a sign, ten digits, a point and two decimals).
 constexpr size_t kSegmentChars = 1 + 6 * 15;
 
-// Relative path data; false (with part of it appended) when a point is beyond kLargest or not a
-// number, or the path does not begin where it says (with a move).
+// Relative path data written in place into d, into room for the longest segments, cut to what
+// was written at the end.
+class Relative {
+public:
+    Relative(std::string &d, size_t segments) : d_(d), from_(d.size()) {
+        d.resize(from_ + segments * kSegmentChars);
+        o_ = d.data() + from_;
+        end_ = d.data() + d.size();
+    }
+    // False when p is beyond kLargest or not a number.
+    static bool Take(PathPoint p, Point &out) {
+        if (!(std::fabs(p.x) < kLargest && std::fabs(p.y) < kLargest)) return false;
+        out = {Hundredths(p.x), Hundredths(p.y)};
+        return true;
+    }
+    void Move(Point p) {
+        *o_++ = 'M';
+        command_ = 'M';
+        afterNumber_ = false;
+        Number(p.x), Number(p.y);
+        at_ = start_ = p;
+    }
+    void Line(Point p) {
+        Use('l');
+        Number(p.x - at_.x), Number(p.y - at_.y);
+        at_ = p;
+    }
+    void Cubic(const Point (&p)[3]) {
+        Use('c');
+        for (const Point &q : p) Number(q.x - at_.x), Number(q.y - at_.y);
+        at_ = p[2];
+    }
+    void Close() {
+        *o_++ = 'Z';
+        command_ = 'Z';
+        afterNumber_ = false;
+        at_ = start_;
+    }
+    void Finish() { d_.resize(static_cast<size_t>(o_ - d_.data())); }
+    void Abandon() { d_.resize(from_); }
+
+private:
+    // A relative command where it is not the one in force; after M a number would be an
+    // absolute line.
+    void Use(char c) {
+        if (command_ == c) return;
+        *o_++ = c;
+        command_ = c;
+        afterNumber_ = false;
+    }
+    void Number(int64_t v) { o_ = Put(o_, end_, v, afterNumber_); }
+
+    std::string &d_;
+    size_t from_;
+    char *o_ = nullptr, *end_ = nullptr;
+    Point at_{0, 0}, start_{0, 0};
+    char command_ = 0;  // the one in force: a number continues it
+    bool afterNumber_ = false;
+};
+
+// Relative path data; false (nothing appended) when a point is beyond kLargest or not a number,
+// or the path does not begin where it says (with a move).
 bool AppendRelative(std::string &d, const std::vector<Segment> &segments) {
     if (!segments.empty() && segments.front().kind != SegmentKind::Move) return false;
-    // Written in place, into room for the longest segments, cut to what was written.
-    const size_t from = d.size();
-    d.resize(from + segments.size() * kSegmentChars);
-    char *const begin = d.data() + from, *const end = d.data() + d.size();
-    char *o = begin;
-    Point at{0, 0}, start{0, 0};
-    char command = 0;  // the one in force: a number continues it
-    bool afterNumber = false;
+    Relative r(d, segments.size());
     for (const Segment &s : segments) {
         const int n = s.kind == SegmentKind::Cubic ? 3 : s.kind == SegmentKind::Close ? 0 : 1;
         Point p[3] = {};
-        for (int i = 0; i < n; ++i) {
-            if (!(std::fabs(s.p[i].x) < kLargest && std::fabs(s.p[i].y) < kLargest)) return false;
-            p[i] = {Hundredths(s.p[i].x), Hundredths(s.p[i].y)};
-        }
-        // A relative command where it is not the one in force; after M a number would be an
-        // absolute line.
-        auto use = [&](char c) {
-            if (command == c) return;
-            *o++ = c;
-            command = c;
-            afterNumber = false;
-        };
-        switch (s.kind) {
-        case SegmentKind::Move:
-            *o++ = 'M';
-            command = 'M';
-            afterNumber = false;
-            o = Put(o, end, p[0].x, afterNumber);
-            o = Put(o, end, p[0].y, afterNumber);
-            at = start = p[0];
-            break;
-        case SegmentKind::Line:
-            use('l');
-            o = Put(o, end, p[0].x - at.x, afterNumber);
-            o = Put(o, end, p[0].y - at.y, afterNumber);
-            at = p[0];
-            break;
-        case SegmentKind::Cubic:
-            use('c');
-            for (const Point &q : p) {
-                o = Put(o, end, q.x - at.x, afterNumber);
-                o = Put(o, end, q.y - at.y, afterNumber);
+        for (int i = 0; i < n; ++i)
+            if (!Relative::Take(s.p[i], p[i])) {
+                r.Abandon();
+                return false;
             }
-            at = p[2];
-            break;
-        case SegmentKind::Close:
-            *o++ = 'Z';
-            command = 'Z';
-            afterNumber = false;
-            at = start;
-            break;
+        switch (s.kind) {
+        case SegmentKind::Move: r.Move(p[0]); break;
+        case SegmentKind::Line: r.Line(p[0]); break;
+        case SegmentKind::Cubic: r.Cubic(p); break;
+        case SegmentKind::Close: r.Close(); break;
         }
     }
-    d.resize(from + static_cast<size_t>(o - begin));
+    r.Finish();
     return true;
 }
 
@@ -151,9 +173,31 @@ void AppendAbsolute(std::string &d, const std::vector<Segment> &segments) {
 }  // namespace
 
 void AppendPathData(std::string &d, const std::vector<Segment> &segments) {
-    const size_t from = d.size();
-    if (AppendRelative(d, segments)) return;
-    d.resize(from);
+    if (!AppendRelative(d, segments)) AppendAbsolute(d, segments);
+}
+
+void AppendPolylineData(std::string &d, const std::vector<PathPoint> &points, bool closed) {
+    if (points.empty()) return;
+    Relative r(d, points.size() + 1);
+    bool taken = true;
+    for (size_t i = 0; taken && i < points.size(); ++i) {
+        Point p{0, 0};
+        taken = Relative::Take(points[i], p);
+        if (!taken) break;
+        if (i == 0) r.Move(p);
+        else r.Line(p);
+    }
+    if (taken) {
+        if (closed) r.Close();
+        r.Finish();
+        return;
+    }
+    r.Abandon();
+    std::vector<Segment> segments;
+    segments.reserve(points.size() + 1);
+    for (size_t i = 0; i < points.size(); ++i)
+        segments.push_back({i == 0 ? SegmentKind::Move : SegmentKind::Line, {points[i], {}, {}}});
+    if (closed) segments.push_back({SegmentKind::Close, {}});
     AppendAbsolute(d, segments);
 }
 

@@ -14,4 +14,7 @@ namespace vswpgconv {
 
 void AppendPathData(std::string &d, const std::vector<Segment> &segments);
 
+// The same for the points of a polyline, a polygon where closed, without segments built first.
+void AppendPolylineData(std::string &d, const std::vector<PathPoint> &points, bool closed);
+
 }  // namespace vswpgconv

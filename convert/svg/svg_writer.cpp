@@ -100,6 +100,7 @@ private:
     PixelFrame frame_;
     std::set<std::string> patterns_;
     std::string element_;  // the element being written, kept from item to item for its capacity
+    std::vector<PathPoint> points_;  // a polyline's, likewise
     uint64_t gradients_ = 0, clips_ = 0;  // named so far
     std::string error_;
     std::optional<Rgb> backdrop_;
@@ -183,8 +184,18 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
     if (item.kind == ItemKind::Text) return Text(item);
     const int pen = PenPixels(a.pen, frame_);
     bool snapped = false;
-    const Outline outline = PixelOutline(*p_, item, frame_, pen, &snapped);
-    if (outline.segments.empty()) return;
+    // Polylines and polygons straight from their points: most of a big picture's points are
+    // theirs, and they need no outline of a segment a point.
+    const bool polyline = StraightPolylinePixels(*p_, item, frame_, pen, points_);
+    Outline outline;
+    if (polyline) {
+        if (points_.empty()) return;
+        outline.fillable = item.kind == ItemKind::Polygon;
+        snapped = true;
+    } else {
+        outline = PixelOutline(*p_, item, frame_, pen, &snapped);
+        if (outline.segments.empty()) return;
+    }
     const std::vector<Segment> &s = outline.segments;
     const bool rotated = Turns(a.rotation);
     std::string &e = element_;
@@ -223,7 +234,10 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
         number(" ry=\"", std::abs(item.y2 - item.y1) / 2.0 * frame_.ky);
     } else {
         e += "<path d=\"";
-        AppendPathData(e, outline.segments);
+        if (polyline)
+            AppendPolylineData(e, points_, item.kind == ItemKind::Polygon);
+        else
+            AppendPathData(e, outline.segments);
         e += '"';
     }
     // A line has no fill to speak of: only its stroke.
