@@ -134,6 +134,8 @@ private:
         content_ += ' ';
     }
     void Path(const std::vector<Segment> &segments);
+    void Path(const std::vector<vswpgconv::PathPoint> &points, bool closed);
+    void MoveOrLine(vswpgconv::PathPoint p, char op);
     void Fill(Rgb c);
     void Stroke(const Attributes &a, int penPixels);
     void Hatch(const Outline &outline, const Attributes &a, const VectorPicture &window);
@@ -171,6 +173,7 @@ private:
     uint32_t lengthObject_ = 0;
     Deflater deflater_;
     std::string content_;
+    std::vector<vswpgconv::PathPoint> points_;  // a polyline's, kept from item to item
     bool haveFill_ = false, haveStroke_ = false;
     Rgb fill_, stroke_;
     double lineWidth_ = -1;
@@ -329,11 +332,34 @@ bool PdfWriter::ClosePage() {
     return out_.ok() && error_.empty();
 }
 
+// A move or a line: its numbers into a buffer and appended at once, where they are short.
+void PdfWriter::MoveOrLine(vswpgconv::PathPoint p, char op) {
+    if (!(std::fabs(p.x) < kShortNumber && std::fabs(p.y) < kShortNumber)) {
+        Num(p.x), Num(p.y);
+        content_ += op;
+        content_ += '\n';
+        return;
+    }
+    char buf[2 * kShortNumberChars + 4];
+    char *at = PutShortNumber(buf, p.x);
+    *at++ = ' ';
+    at = PutShortNumber(at, p.y);
+    *at++ = ' ';
+    *at++ = op;
+    *at++ = '\n';
+    content_.append(buf, at);
+}
+
+void PdfWriter::Path(const std::vector<vswpgconv::PathPoint> &points, bool closed) {
+    for (size_t i = 0; i < points.size(); ++i) MoveOrLine(points[i], i == 0 ? 'm' : 'l');
+    if (closed) Op("h");
+}
+
 void PdfWriter::Path(const std::vector<Segment> &segments) {
     for (const Segment &s : segments) {
         switch (s.kind) {
-        case SegmentKind::Move: Num(s.p[0].x), Num(s.p[0].y), Op("m"); break;
-        case SegmentKind::Line: Num(s.p[0].x), Num(s.p[0].y), Op("l"); break;
+        case SegmentKind::Move: MoveOrLine(s.p[0], 'm'); break;
+        case SegmentKind::Line: MoveOrLine(s.p[0], 'l'); break;
         case SegmentKind::Cubic:
             Num(s.p[0].x), Num(s.p[0].y), Num(s.p[1].x), Num(s.p[1].y), Num(s.p[2].x), Num(s.p[2].y), Op("c");
             break;
@@ -508,26 +534,42 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpgconv::Item &item, s
         return ItemDone();
     }
     const int pen = PenPixels(a.pen, pixels_);
-    const Outline outline = PixelOutline(window, item, pixels_, pen);
-    if (outline.segments.empty()) return true;
+    const bool hatched = a.brush.style == kBrushHatched;
+    // Polylines and polygons straight from their points (a hatch takes the outline): most of a big
+    // picture's points are theirs, and they need no outline of a segment a point.
+    const bool polyline = !hatched && StraightPolylinePixels(window, item, pixels_, pen, points_);
+    Outline outline;
+    if (polyline) {
+        if (points_.empty()) return true;
+        outline.fillable = item.kind == ItemKind::Polygon;
+    } else {
+        outline = PixelOutline(window, item, pixels_, pen);
+        if (outline.segments.empty()) return true;
+    }
+    auto path = [&] {
+        if (polyline)
+            Path(points_, item.kind == ItemKind::Polygon);
+        else
+            Path(outline.segments);
+    };
     const bool fills = outline.fillable && a.brush.style != kBrushNone;
     const bool strokes = a.pen.style != kPenNone;
-    if (fills && a.brush.style == kBrushHatched) {
+    if (fills && hatched) {
         Hatch(outline, a, window);
     } else if (fills) {
         Fill(ResolveColor(a.brush.color, window.palette));
         if (strokes) {
             Stroke(a, pen);
-            Path(outline.segments);
+            path();
             Op("B*");
             return ItemDone();
         }
-        Path(outline.segments);
+        path();
         Op("f*");
     }
     if (strokes) {
         Stroke(a, pen);
-        Path(outline.segments);
+        path();
         Op("S");
     }
     return ItemDone();
