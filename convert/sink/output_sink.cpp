@@ -101,16 +101,8 @@ FdSink::~FdSink() = default;
 
 bool FdSink::DoWrite(const void *data, size_t n) {
     if (buffer_.size() + n > kFdBuffer && !Drain()) return false;
-    if (n >= kFdBuffer) {
-        // Large pieces go straight through.
-        const std::string_view piece(static_cast<const char *>(data), n);
-        std::string held;
-        held.swap(buffer_);
-        buffer_.assign(piece);
-        const bool drained = Drain();
-        buffer_.swap(held);
-        return drained;
-    }
+    // Large pieces go straight through, uncopied.
+    if (n >= kFdBuffer) return WriteAll(static_cast<const char *>(data), n);
     buffer_.append(static_cast<const char *>(data), n);
     return true;
 }
@@ -118,9 +110,15 @@ bool FdSink::DoWrite(const void *data, size_t n) {
 bool FdSink::DoFlush() { return Drain(); }
 
 bool FdSink::Drain() {
+    if (!WriteAll(buffer_.data(), buffer_.size())) return false;
+    buffer_.clear();
+    return true;
+}
+
+bool FdSink::WriteAll(const char *data, size_t size) {
     size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd_, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             Fail(std::strerror(errno));
@@ -128,7 +126,6 @@ bool FdSink::Drain() {
         }
         done += static_cast<size_t>(n);
     }
-    buffer_.clear();
     return true;
 }
 

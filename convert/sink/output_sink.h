@@ -77,6 +77,7 @@ protected:
 
 private:
     bool Drain();
+    bool WriteAll(const char *data, size_t size);
 
     int fd_;
     std::string buffer_;
