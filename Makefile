@@ -10,7 +10,7 @@
 
 # What the library and wpgconv need to build and to draw (the DejaVu faces of its text): all
 # `make demo` installs.
-DEMO_PACKAGES := cmake ninja-build make g++ pkg-config libcairo2-dev libspng-dev zlib1g-dev \
+DEMO_PACKAGES := cmake ninja-build make g++ pkg-config libcairo2-dev libspng-dev zlib1g-dev libdeflate-dev \
                  fonts-dejavu-core
 # What `make install` adds: the man page is made from wpgconv's help texts by help2man; man-db
 # reads it, and bash-completion loads the completion when a user first presses Tab.

@@ -51,8 +51,8 @@ struct ConvertOptions {
     uint64_t maxWork = 0;
     // A picture whose data ends before the picture does is refused instead of written in part.
     bool strict = false;
-    // Threads a PNG may draw and compress in; 0: as many as the machine has. A batch of as many
-    // workers as cores gives each one.
+    // Threads a PNG may draw and compress in, and a PDF compress in; 0: as many as the machine
+    // has. A batch of as many workers as cores gives each one.
     unsigned threads = 0;
     // Called now and then with the share of the input read so far (0 to 1).
     std::function<void(double)> progress;

@@ -134,7 +134,7 @@ TEST_F(ConvertOptions, BackgroundNoneOrAColour) {
     ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("none.svg"), "--background", "none"}).status, 0);
     const std::string svg = wpgtest::Slurp(dir_.Path("none.svg"));
     EXPECT_EQ(svg.find("<rect x=\"0\" y=\"0\""), std::string::npos);
-    EXPECT_NE(svg.find("<polygon"), std::string::npos);
+    EXPECT_NE(svg.find("<path d=\"M"), std::string::npos);
     ASSERT_EQ(Wpgconv({"convert", Sample("sample.wpg"), dir_.Path("plain.svg")}).status, 0);
     EXPECT_NE(wpgtest::Slurp(dir_.Path("plain.svg")).find("<rect x=\"0\" y=\"0\""), std::string::npos);
 

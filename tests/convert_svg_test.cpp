@@ -162,8 +162,9 @@ TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
     std::vector<std::string> drawn;  // what the root holds after the background, defs aside
     for (size_t i = 2; i < doc.size(); ++i)
         if (doc[i].parent == 0 && doc[i].name != "defs") drawn.push_back(doc[i].name);
-    // The rotated ellipse is a path of its turned outline.
-    EXPECT_EQ(drawn, (std::vector<std::string>{"line", "rect", "polygon", "path", "path", "path", "polyline", "text"}));
+    // The rotated ellipse is a path of its turned outline; polygons and polylines are paths of
+    // relative steps.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"line", "rect", "path", "path", "path", "path", "path", "text"}));
 
     // A pen of 24 units is 2 pixels (1.92 rounded): an even width, vertices on pixel edges.
     const Element &line = *Named(doc, "line")[0];
@@ -180,7 +181,7 @@ TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
     EXPECT_EQ(rect.attr("height"), "4");
     EXPECT_EQ(rect.attr("fill"), "#00ff00");
 
-    EXPECT_EQ(Named(doc, "polygon")[0]->attr("points"), "0,96 8,96 0,88");
+    EXPECT_EQ(Named(doc, "path")[0]->attr("d"), "M0 96l8 0-8-8Z") << "the polygon: 0,96 8,96 0,88";
 
     const std::vector<const Element *> paths = Named(doc, "path");
     const Element *ellipse = nullptr;
@@ -198,12 +199,13 @@ TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
     EXPECT_EQ(pattern->attr("width"), "8");
     EXPECT_EQ(pattern->attr("x"), "0");
 
-    const Element &arc = *paths[paths.size() - 2];
+    ASSERT_GE(paths.size(), 3u);
+    const Element &arc = *paths[paths.size() - 3];
     EXPECT_EQ(arc.attr("fill"), "none");
     EXPECT_EQ(arc.attr("stroke"), "none");
-    EXPECT_EQ(arc.attr("d").rfind("M48,56C", 0), 0u) << arc.attr("d");
-    const Element &pie = *paths.back();
-    EXPECT_EQ(pie.attr("d").rfind("M40,56L48,56C", 0), 0u) << pie.attr("d");
+    EXPECT_EQ(arc.attr("d").rfind("M48 56c", 0), 0u) << arc.attr("d");
+    const Element &pie = *paths[paths.size() - 2];
+    EXPECT_EQ(pie.attr("d").rfind("M40 56l8 0c", 0), 0u) << pie.attr("d");
     EXPECT_EQ(pie.attr("d").back(), 'Z');
     EXPECT_EQ(pie.attr("fill"), "none") << "the hollow brush";
     EXPECT_EQ(pie.attr("stroke-width"), "1") << "a hairline is one pixel";

@@ -19,6 +19,10 @@ TEST(NumberText, ShortAndLongWaysWriteTheSameDigits) {
         {0, "0"},       {-0.0, "0"},        {2, "2"},          {-7, "-7"},        {0.5, "0.5"},
         {-0.5, "-0.5"}, {-1.5, "-1.5"},     {8.5, "8.5"},      {1.25, "1.25"},    {-0.004, "0"},
         {0.105, "0.11"}, {19.2, "19.2"},    {1e9, "1000000000"}, {-2.5e9, "-2500000000"},
+        // Where the digits come from the table of pairs, and where they stop to.
+        {9.5, "9.5"},   {10, "10"},         {99.5, "99.5"},    {100, "100"},      {-1009, "-1009"},
+        {9999.5, "9999.5"}, {10000, "10000"}, {-10000.5, "-10000.5"}, {1234.56, "1234.56"},
+        {999999999.5, "999999999.5"},
         {std::numeric_limits<double>::quiet_NaN(), "0"}, {INFINITY, "0"},
     };
     for (const Case &c : cases) EXPECT_EQ(vswpgconv::NumberText(c.value), c.text) << c.value;

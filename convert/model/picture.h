@@ -409,7 +409,7 @@ struct RenderOptions {
     uint64_t maxPixels = kMaxPixels;  // of a PNG raster (--max-pixels)
     uint64_t inputBytes = 0;         // of the file: the PNG work bound grows with it
     uint64_t maxWork = 0;            // the PNG's work bound in steps (--max-work); 0: from inputBytes
-    unsigned threads = 0;            // a PNG's drawing threads; 0: as many as the machine has
+    unsigned threads = 0;            // a PNG's drawing, a PDF's compression threads; 0: the machine's
     Backdrop background;             // --background
     // Pixels an inch asked for (--dpi): written into a PNG, and a PDF page keeps the picture's
     // size in inches with its pixels (its bitmaps') at that many an inch; 0: none asked, a PDF at

@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "convert/pdf/pdf_file.h"
+#include "convert/pdf/strip_deflater.h"
 #include "convert/png/zlib_stream.h"
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
@@ -69,12 +71,18 @@ private:
     uint64_t written_ = 0;
 };
 
-// Content bytes gather here and go through the deflater in pieces.
+// The content of a large bitmap gathers here and goes through the deflater in pieces.
 constexpr size_t kContentPiece = 1 << 16;
+
+// The most bytes a bitmap's inline image may have to go into a strip: a larger one is streamed
+// through a deflater of its own, since a strip is compressed whole, and an inline image cannot be
+// split between two content streams.
+constexpr size_t kLargestStripImage = StripDeflater::kStripBytes * 4;
 
 class PdfWriter : public PictureSink {
 public:
-    PdfWriter(const RenderOptions &options, OutputSink &out) : options_(options), out_(out) {}
+    PdfWriter(const RenderOptions &options, OutputSink &out)
+        : options_(options), out_(out), strips_(kPdfContentLevel, options.threads) {}
 
     bool Begin(const Picture &picture) override;
     bool Item(const VectorPicture &window, const vswpgconv::Item &item, size_t page) override;
@@ -102,14 +110,19 @@ private:
         return false;
     }
 
-    // Page content: one stream, or several where shadings came between them.
+    // A page's content: strips, each a stream of its own deflated by the strip deflater, and a
+    // stream of its own for each large bitmap. The objects go out in order of their numbers' first
+    // use, each as soon as every one before it is out.
     void OpenPage();
     bool ClosePage();
-    void BeginContent();
-    void EndContent();
-    void WriteShadings();
+    bool EndStrip();
+    bool Emit(size_t keep);
+    void Queue(uint32_t object, std::string text);
+    bool BeginStreamed();
+    bool EndStreamed();
     bool SkewedBitmap(const PlacedBitmap &placed);
     bool Flush(bool all);
+    bool ItemDone();
     void Op(const char *op) {
         content_ += op;
         content_ += '\n';
@@ -123,6 +136,8 @@ private:
         content_ += ' ';
     }
     void Path(const std::vector<Segment> &segments);
+    void Path(const std::vector<vswpgconv::PathPoint> &points, bool closed);
+    void MoveOrLine(vswpgconv::PathPoint p, char op);
     void Fill(Rgb c);
     void Stroke(const Attributes &a, int penPixels);
     void Hatch(const Outline &outline, const Attributes &a, const VectorPicture &window);
@@ -146,9 +161,21 @@ private:
 
     size_t openPage_ = 0;  // the picture's page being written, 0 for none
     std::vector<uint32_t> contents_;  // the open page's content streams
+    StripDeflater strips_;
+    // Objects waiting for the strips before them: a strip's (empty text) or another whole object.
+    struct Pending {
+        uint32_t object;
+        bool strip;
+        std::string text;
+    };
+    std::deque<Pending> pending_;
+    size_t stripsQueued_ = 0;  // of pending_
+    std::vector<uint8_t> compressed_;  // of the strip going out
+    bool streaming_ = false;           // content_ goes into deflater_: a large bitmap
     uint32_t lengthObject_ = 0;
     Deflater deflater_;
     std::string content_;
+    std::vector<vswpgconv::PathPoint> points_;  // a polyline's, kept from item to item
     bool haveFill_ = false, haveStroke_ = false;
     Rgb fill_, stroke_;
     double lineWidth_ = -1;
@@ -174,10 +201,7 @@ private:
     std::array<uint32_t, kFaceCount> fonts_{};
     uint32_t toUnicode_ = 0;
 
-    // The shadings of gradient fills: written between content streams (an object cannot go inside
-    // one), the page's content split once they pass kContentPiece bytes; named in the resources.
-    std::vector<std::pair<uint32_t, std::string>> shadings_;
-    size_t shadingBytes_ = 0;
+    // The shadings of gradient fills go out among the strips; their names are in the resources.
     uint64_t shadingCount_ = 0;
     std::string shadingNames_;
 };
@@ -201,36 +225,71 @@ bool PdfWriter::Begin(const Picture &picture) {
     return out_.ok();
 }
 
-void PdfWriter::BeginContent() {
+void PdfWriter::Queue(uint32_t object, std::string text) {
+    pending_.push_back({object, false, std::move(text)});
+    Emit(SIZE_MAX);
+}
+
+// Writes out the objects at the front of the queue whose turn it is, waiting for strips while more
+// than keep are in flight.
+bool PdfWriter::Emit(size_t keep) {
+    while (!pending_.empty()) {
+        Pending &p = pending_.front();
+        if (p.strip) {
+            if (stripsQueued_ <= keep && !strips_.ready()) break;
+            if (!strips_.Pop(compressed_)) return Fail(strips_.error(), Status::OutOfMemory);
+            --stripsQueued_;
+            Object(p.object);
+            Put("<< /Length " + std::to_string(compressed_.size()) + " /Filter /FlateDecode >>\nstream\n");
+            out_.Write(compressed_.data(), compressed_.size());
+            Put("\nendstream\nendobj\n");
+        } else {
+            Object(p.object);
+            Put(p.text + "\nendobj\n");
+        }
+        pending_.pop_front();
+    }
+    return out_.ok() && error_.empty();
+}
+
+// Ends the strip being formatted (at an operator's end, never inside an inline image) and hands it
+// to the strip deflater.
+bool PdfWriter::EndStrip() {
+    if (content_.empty()) return out_.ok();
+    if (strips_.full() && !Emit(stripsQueued_ - 1)) return false;
+    const uint32_t object = Reserve();
+    contents_.push_back(object);
+    if (!strips_.Push(content_)) return Fail(strips_.error(), Status::OutOfMemory);
+    pending_.push_back({object, true, {}});
+    ++stripsQueued_;
+    return Emit(SIZE_MAX);
+}
+
+// A large bitmap: a stream of its own, deflated as it is written, after every object before it.
+bool PdfWriter::BeginStreamed() {
+    if (!EndStrip() || !Emit(0)) return false;
     const uint32_t contents = Reserve();
     lengthObject_ = Reserve();
     contents_.push_back(contents);
     Object(contents);
     Put("<< /Length " + std::to_string(lengthObject_) + " 0 R /Filter /FlateDecode >>\nstream\n");
-    deflater_.Begin(&out_, kPdfDeflateLevel);
+    streaming_ = true;
+    return deflater_.Begin(&out_, kPdfDeflateLevel);
 }
 
-void PdfWriter::EndContent() {
+bool PdfWriter::EndStreamed() {
     Flush(true);
+    streaming_ = false;
     const uint64_t length = deflater_.Finish();
     Put("\nendstream\nendobj\n");
     Object(lengthObject_);
     Put(std::to_string(length) + "\nendobj\n");
-}
-
-void PdfWriter::WriteShadings() {
-    for (const auto &[object, dictionary] : shadings_) {
-        Object(object);
-        Put(dictionary + "\nendobj\n");
-    }
-    shadings_.clear();
-    shadingBytes_ = 0;
+    return out_.ok();
 }
 
 void PdfWriter::OpenPage() {
     contents_.clear();
-    BeginContent();
-    pages_.push_back(contents_.front());  // the page object follows its content; see ClosePage
+    pages_.push_back(0);  // the page object follows its content; see ClosePage
     haveFill_ = haveStroke_ = false;
     lineWidth_ = -1;
     dash_ = "[] 0 d";
@@ -248,17 +307,23 @@ void PdfWriter::OpenPage() {
     }
 }
 
+// Within a large bitmap: the content so far into its stream's deflater, in pieces.
 bool PdfWriter::Flush(bool all) {
-    if (content_.empty() || (!all && content_.size() < kContentPiece)) return out_.ok();
+    if (!streaming_ || content_.empty() || (!all && content_.size() < kContentPiece)) return out_.ok();
     const bool ok = deflater_.Write(content_.data(), content_.size());
     content_.clear();
     return ok;
 }
 
+// After an item: a full strip goes to the deflater.
+bool PdfWriter::ItemDone() {
+    if (content_.size() < StripDeflater::kStripBytes) return out_.ok() && error_.empty();
+    return EndStrip();
+}
+
 bool PdfWriter::ClosePage() {
     Op("Q");
-    EndContent();
-    WriteShadings();
+    if (!EndStrip()) return false;
     std::string contents = std::to_string(contents_.front()) + " 0 R";
     if (contents_.size() > 1) {
         contents = "[";
@@ -266,19 +331,41 @@ bool PdfWriter::ClosePage() {
     }
     const uint32_t page = Reserve();
     pages_.back() = page;
-    Object(page);
-    Put("<< /Type /Page /Parent " + std::to_string(pagesObject_) + " 0 R /MediaBox [0 0 " + NumberText(width_) + " " +
-        NumberText(height_) + "] /Resources " + std::to_string(resourcesObject_) + " 0 R /Contents " + contents +
-        " >>\nendobj\n");
+    Queue(page, "<< /Type /Page /Parent " + std::to_string(pagesObject_) + " 0 R /MediaBox [0 0 " +
+                    NumberText(width_) + " " + NumberText(height_) + "] /Resources " +
+                    std::to_string(resourcesObject_) + " 0 R /Contents " + contents + " >>");
     openPage_ = 0;
-    return out_.ok();
+    return out_.ok() && error_.empty();
+}
+
+// A move or a line: its numbers into a buffer and appended at once, where they are short.
+void PdfWriter::MoveOrLine(vswpgconv::PathPoint p, char op) {
+    if (!(std::fabs(p.x) < kShortNumber && std::fabs(p.y) < kShortNumber)) {
+        Num(p.x), Num(p.y);
+        content_ += op;
+        content_ += '\n';
+        return;
+    }
+    char buf[2 * kShortNumberChars + 4];
+    char *at = PutShortNumber(buf, p.x);
+    *at++ = ' ';
+    at = PutShortNumber(at, p.y);
+    *at++ = ' ';
+    *at++ = op;
+    *at++ = '\n';
+    content_.append(buf, at);
+}
+
+void PdfWriter::Path(const std::vector<vswpgconv::PathPoint> &points, bool closed) {
+    for (size_t i = 0; i < points.size(); ++i) MoveOrLine(points[i], i == 0 ? 'm' : 'l');
+    if (closed) Op("h");
 }
 
 void PdfWriter::Path(const std::vector<Segment> &segments) {
     for (const Segment &s : segments) {
         switch (s.kind) {
-        case SegmentKind::Move: Num(s.p[0].x), Num(s.p[0].y), Op("m"); break;
-        case SegmentKind::Line: Num(s.p[0].x), Num(s.p[0].y), Op("l"); break;
+        case SegmentKind::Move: MoveOrLine(s.p[0], 'm'); break;
+        case SegmentKind::Line: MoveOrLine(s.p[0], 'l'); break;
         case SegmentKind::Cubic:
             Num(s.p[0].x), Num(s.p[0].y), Num(s.p[1].x), Num(s.p[1].y), Num(s.p[2].x), Num(s.p[2].y), Op("c");
             break;
@@ -453,32 +540,48 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpgconv::Item &item, s
     const Attributes &a = window.states[item.state];
     if (item.kind == ItemKind::Text) {
         Text(window, item);
-        return Flush(false);
+        return ItemDone();
     }
     const int pen = PenPixels(a.pen, pixels_);
-    const Outline outline = PixelOutline(window, item, pixels_, pen);
-    if (outline.segments.empty()) return true;
+    const bool hatched = a.brush.style == kBrushHatched;
+    // Polylines and polygons straight from their points (a hatch takes the outline): most of a big
+    // picture's points are theirs, and they need no outline of a segment a point.
+    const bool polyline = !hatched && StraightPolylinePixels(window, item, pixels_, pen, points_);
+    Outline outline;
+    if (polyline) {
+        if (points_.empty()) return true;
+        outline.fillable = item.kind == ItemKind::Polygon;
+    } else {
+        outline = PixelOutline(window, item, pixels_, pen);
+        if (outline.segments.empty()) return true;
+    }
+    auto path = [&] {
+        if (polyline)
+            Path(points_, item.kind == ItemKind::Polygon);
+        else
+            Path(outline.segments);
+    };
     const bool fills = outline.fillable && a.brush.style != kBrushNone;
     const bool strokes = a.pen.style != kPenNone;
-    if (fills && a.brush.style == kBrushHatched) {
+    if (fills && hatched) {
         Hatch(outline, a, window);
     } else if (fills) {
         Fill(ResolveColor(a.brush.color, window.palette));
         if (strokes) {
             Stroke(a, pen);
-            Path(outline.segments);
+            path();
             Op("B*");
-            return Flush(false);
+            return ItemDone();
         }
-        Path(outline.segments);
+        path();
         Op("f*");
     }
     if (strokes) {
         Stroke(a, pen);
-        Path(outline.segments);
+        path();
         Op("S");
     }
-    return Flush(false);
+    return ItemDone();
 }
 
 // A bitmap of the picture as an inline image of the rows that arrived, in the box snapped to whole
@@ -495,6 +598,8 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
     if (box.empty()) return true;
     const double w = static_cast<double>(box.x1 - box.x0);
     const double h = static_cast<double>(box.y1 - box.y0) * rows / b.header.height;
+    const bool streamed = size_t{b.header.width} * 3 * rows > kLargestStripImage;
+    if (streamed && !BeginStreamed()) return false;
     content_ += "q ";
     Num(w), Num(0), Num(0), Num(-h), Num(static_cast<double>(box.x0)), Num(static_cast<double>(box.y0) + h);
     Op("cm");
@@ -508,7 +613,7 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
         if (!Flush(false)) return false;
     }
     Op("\nEI Q");
-    return Flush(false);
+    return streamed ? EndStreamed() : ItemDone();
 }
 
 bool PdfWriter::Shape(const VectorPicture &, const vswpgconv::Shape &shape, size_t page) {
@@ -520,16 +625,10 @@ bool PdfWriter::Shape(const VectorPicture &, const vswpgconv::Shape &shape, size
         name = "/Sh" + std::to_string(shadingCount_++);
         const uint32_t object = Reserve();
         shadingNames_ += " " + name + " " + std::to_string(object) + " 0 R";
-        shadings_.emplace_back(object, PdfShading(pixels.fill));
-        shadingBytes_ += shadings_.back().second.size();
+        Queue(object, PdfShading(pixels.fill));
     }
     AppendPdfShape(content_, pixels, name);
-    if (shadingBytes_ > kContentPiece) {
-        EndContent();
-        WriteShadings();
-        BeginContent();
-    }
-    return Flush(false);
+    return ItemDone();
 }
 
 // A turned, mirrored or sheared bitmap: the bitmap itself under the parallelogram's matrix, scaled
@@ -544,9 +643,15 @@ bool PdfWriter::SkewedBitmap(const PlacedBitmap &placed) {
     if (skew.empty()) return out_.ok();
     const PixelSpan rows = SkewedRows(skew);
     if (rows.x0 >= rows.x1) return out_.ok();
-    content_ += "q\n";
     const uint64_t width = static_cast<uint64_t>(skew.box.vx1 - skew.box.vx0);
-    if (width * static_cast<uint64_t>(rows.x1 - rows.x0) <= kLargestSkewedBox) {
+    const bool clipped = width * static_cast<uint64_t>(rows.x1 - rows.x0) <= kLargestSkewedBox;
+    // The clip's runs count too: at most one a row of pixels, some 30 bytes each.
+    const uint64_t bytes = uint64_t{b.header.width} * 3 * skew.rows +
+                           (clipped ? static_cast<uint64_t>(rows.x1 - rows.x0) * 32 : 0);
+    const bool streamed = bytes > kLargestStripImage;
+    if (streamed && !BeginStreamed()) return false;
+    content_ += "q\n";
+    if (clipped) {
         ForEachSkewedRun(skew, rows.x0, rows.x1, [this](const SkewedRun &r) {
             Num(static_cast<double>(r.x0)), Num(static_cast<double>(r.y0));
             Num(static_cast<double>(r.x1 - r.x0) - kPullIn), Num(static_cast<double>(r.y1 - r.y0) - kPullIn);
@@ -572,7 +677,7 @@ bool PdfWriter::SkewedBitmap(const PlacedBitmap &placed) {
         if (!Flush(false)) return false;
     }
     Op("\nEI Q");
-    return Flush(false);
+    return streamed ? EndStreamed() : ItemDone();
 }
 
 bool PdfWriter::End(size_t pages) {
@@ -581,7 +686,7 @@ bool PdfWriter::End(size_t pages) {
     if (const std::string missing = MissingPage(options_.page, pages); !missing.empty())
         return Fail(missing, Status::NoSuchPage);
     if (openPage_ == 0 && pages_.empty()) OpenPage();  // a picture without items: one empty page
-    if (!ClosePage()) return false;
+    if (!ClosePage() || !Emit(0)) return false;
 
 
     // The diagonal hatches, as tiling patterns of whole pixels over the whole document, their

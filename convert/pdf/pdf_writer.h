@@ -1,6 +1,6 @@
 // PDF output of a vector picture, written by the converter itself as the items arrive: each page's
-// drawing goes into a deflated content stream while it is read, so memory stays that of one item
-// however large the page. Shapes are PDF paths, fills and strokes in output pixels (as the PNG has
+// drawing goes into content streams of a few hundred KiB, deflated in worker threads while the next
+// is written (strip_deflater.h), so memory stays that of a few strips however large the page. Shapes are PDF paths, fills and strokes in output pixels (as the PNG has
 // them), hatches bands and tiling patterns of whole pixels, text the outlines of the glyphs the PNG
 // draws (so that every viewer shows the same faces without fonts in the file), placed bitmaps
 // inline images. A bitmap picture is written by convert/pdf_bitmap.h.
@@ -17,8 +17,11 @@
 
 namespace vswpgconv {
 
-// zlib level of the content and image streams: fast, and within a few percent of the default.
+// zlib level of the streams of large bitmaps, deflated as they are written: fast, and within a few
+// percent of the default.
 constexpr int kPdfDeflateLevel = 3;
+// libdeflate level of the strips of a page's drawing, compressed whole in worker threads.
+constexpr int kPdfContentLevel = 5;
 
 std::unique_ptr<PictureSink> NewPdfWriter(const RenderOptions &options, OutputSink &out);
 

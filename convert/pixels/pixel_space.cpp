@@ -60,19 +60,44 @@ HatchTile BrushTile(const Brush &brush, const PixelFrame &frame) {
     return MakeHatchTile(HatchKindOf(brush.hatch), frame.k(), kHatchSpacing, kHatchLineWidth);
 }
 
+namespace {
+
+// A straight item's vertex on the grid its pen covers whole pixels of.
+PathPoint OnGrid(PathPoint p, bool odd) {
+    auto snap = [odd](double v) { return odd ? std::floor(v) + 0.5 : std::round(v); };
+    return {snap(p.x), snap(p.y)};
+}
+
+}  // namespace
+
 Outline PixelOutline(const VectorPicture &window, const Item &item, const PixelFrame &frame, int penPixels,
                      bool *snapped) {
     Outline out = ItemOutline(window, item, true);
     const bool snap = Straight(item.kind) && !Turns(window.states[item.state].rotation);
     const bool odd = penPixels % 2 != 0;
-    auto onGrid = [odd](double v) { return odd ? std::floor(v) + 0.5 : std::round(v); };
     for (Segment &s : out.segments)
         for (int i = 0; i < PointsOf(s); ++i) {
             s.p[i] = frame.Map(s.p[i]);
-            if (snap) s.p[i] = {onGrid(s.p[i].x), onGrid(s.p[i].y)};
+            if (snap) s.p[i] = OnGrid(s.p[i], odd);
         }
     if (snapped) *snapped = snap;
     return out;
+}
+
+bool StraightPolylinePixels(const VectorPicture &window, const Item &item, const PixelFrame &frame, int penPixels,
+                            std::vector<PathPoint> &points) {
+    if ((item.kind != ItemKind::Polyline && item.kind != ItemKind::PointList && item.kind != ItemKind::Polygon) ||
+        Turns(window.states[item.state].rotation))
+        return false;
+    // The points ItemOutline takes, none for fewer than two.
+    const size_t n = item.count < 2 ? 0 : std::min<size_t>(item.count, window.points.size() - std::min<size_t>(item.first, window.points.size()));
+    points.resize(n);
+    const bool odd = penPixels % 2 != 0;
+    for (size_t i = 0; i < n; ++i) {
+        const VobjPoint &p = window.points[item.first + i];
+        points[i] = OnGrid(frame.Map({static_cast<double>(p.x), static_cast<double>(p.y)}), odd);
+    }
+    return true;
 }
 
 bool PlaceText(const VectorPicture &window, const Item &item, const PixelFrame &frame, TextPlacement &text) {

@@ -55,6 +55,13 @@ HatchTile BrushTile(const Brush &brush, const PixelFrame &frame);
 Outline PixelOutline(const VectorPicture &window, const Item &item, const PixelFrame &frame, int penPixels,
                      bool *snapped = nullptr);
 
+// The vertices of a polyline, point list or polygon that is not rotated, in output pixels snapped
+// as PixelOutline snaps them, into points (its capacity kept from item to item), without an
+// outline built first: for a writer of many long polylines. False, points untouched, for any
+// other item.
+bool StraightPolylinePixels(const VectorPicture &window, const Item &item, const PixelFrame &frame, int penPixels,
+                            std::vector<PathPoint> &points);
+
 // A text item placed in output pixels: draw each character i of latin1 in face at size pixels, its
 // origin at (x, y) + rotate(angle) * (origins[i], baseline), angle counter-clockwise on the page.
 // The anchor (x, y) is a whole pixel and the origins whole pixels from it, from the face's own

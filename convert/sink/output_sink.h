@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -76,6 +77,7 @@ protected:
 
 private:
     bool Drain();
+    bool WriteAll(const char *data, size_t size);
 
     int fd_;
     std::string buffer_;
@@ -96,17 +98,27 @@ private:
 };
 
 // A stream buffer over a sink, for what writes to a std::ostream: the sink keeps the reason of a
-// failure, which the stream's state does not.
+// failure, which the stream's state does not. Small writes gather in a buffer of its own, which
+// goes on to the sink when full, on the stream's flush and at the end: a writer's many short
+// pieces cost one sink write a buffer.
 class SinkStreamBuf : public std::streambuf {
 public:
-    explicit SinkStreamBuf(OutputSink &sink) : sink_(sink) {}
+    explicit SinkStreamBuf(OutputSink &sink);
+    SinkStreamBuf(const SinkStreamBuf &) = delete;
+    SinkStreamBuf &operator=(const SinkStreamBuf &) = delete;
+    ~SinkStreamBuf() override;
 
 protected:
     int_type overflow(int_type ch) override;
     std::streamsize xsputn(const char *s, std::streamsize n) override;
+    int sync() override;
 
 private:
+    static constexpr size_t kBufferBytes = size_t{1} << 15;
+    bool Drain();
+
     OutputSink &sink_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace vswpgconv

@@ -7,6 +7,7 @@
 #include "convert/sink/base64_sink.h"
 #include "convert/sink/output_sink.h"
 #include "convert/svg/stored_png.h"
+#include "convert/svg/svg_path_data.h"
 #include "convert/svg/svg_shape.h"
 
 #include <array>
@@ -85,12 +86,9 @@ public:
     const std::string &error() const { return error_; }
 
 private:
-    void AppendPoint(std::string &out, PathPoint p) const;
     void Item(const vswpgconv::Item &item);
     void Text(const vswpgconv::Item &item);
     void TextOutlines(const TextPlacement &text);
-    void AppendPath(std::string &out, const Outline &outline) const;
-    void AppendPoints(std::string &out, const Outline &outline) const;
     void AppendFill(std::string &out, const Attributes &a);
     void AppendStroke(std::string &out, const Attributes &a, int penPixels) const;
     std::string Pattern(const Brush &brush, bool opaque);
@@ -102,6 +100,7 @@ private:
     PixelFrame frame_;
     std::set<std::string> patterns_;
     std::string element_;  // the element being written, kept from item to item for its capacity
+    std::vector<PathPoint> points_;  // a polyline's, likewise
     uint64_t gradients_ = 0, clips_ = 0;  // named so far
     std::string error_;
     std::optional<Rgb> backdrop_;
@@ -180,48 +179,23 @@ void VectorWriter::AppendStroke(std::string &out, const Attributes &a, int penPi
     }
 }
 
-void VectorWriter::AppendPoint(std::string &out, PathPoint p) const {
-    AppendNumber(out, p.x);
-    out.push_back(',');
-    AppendNumber(out, p.y);
-}
-
-void VectorWriter::AppendPath(std::string &d, const Outline &outline) const {
-    for (const Segment &s : outline.segments) {
-        switch (s.kind) {
-        case SegmentKind::Move: d += 'M', AppendPoint(d, s.p[0]); break;
-        case SegmentKind::Line: d += 'L', AppendPoint(d, s.p[0]); break;
-        case SegmentKind::Cubic:
-            d += 'C';
-            AppendPoint(d, s.p[0]);
-            d += ' ';
-            AppendPoint(d, s.p[1]);
-            d += ' ';
-            AppendPoint(d, s.p[2]);
-            break;
-        case SegmentKind::Close: d += 'Z'; break;
-        }
-    }
-}
-
-// The vertices of a straight outline.
-void VectorWriter::AppendPoints(std::string &out, const Outline &outline) const {
-    bool first = true;
-    for (const Segment &seg : outline.segments) {
-        if (seg.kind == SegmentKind::Close) continue;
-        if (!first) out += ' ';
-        first = false;
-        AppendPoint(out, seg.p[0]);
-    }
-}
-
 void VectorWriter::Item(const vswpgconv::Item &item) {
     const Attributes &a = p_->states[item.state];
     if (item.kind == ItemKind::Text) return Text(item);
     const int pen = PenPixels(a.pen, frame_);
     bool snapped = false;
-    const Outline outline = PixelOutline(*p_, item, frame_, pen, &snapped);
-    if (outline.segments.empty()) return;
+    // Polylines and polygons straight from their points: most of a big picture's points are
+    // theirs, and they need no outline of a segment a point.
+    const bool polyline = StraightPolylinePixels(*p_, item, frame_, pen, points_);
+    Outline outline;
+    if (polyline) {
+        if (points_.empty()) return;
+        outline.fillable = item.kind == ItemKind::Polygon;
+        snapped = true;
+    } else {
+        outline = PixelOutline(*p_, item, frame_, pen, &snapped);
+        if (outline.segments.empty()) return;
+    }
     const std::vector<Segment> &s = outline.segments;
     const bool rotated = Turns(a.rotation);
     std::string &e = element_;
@@ -238,8 +212,9 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
         AppendNumber(e, v);
         e += '"';
     };
-    // The element of the item's kind where its outline allows, a path otherwise: arcs, chords,
-    // pies, curves, rotated shapes and boxes without area.
+    // The element of the item's kind where its outline allows, a path otherwise: polylines and
+    // polygons (whose relative path data is half as long as their points), arcs, chords, pies,
+    // curves, rotated shapes and boxes without area.
     const double w = s.size() > 2 ? std::fabs(s[2].p[0].x - s[0].p[0].x) : 0;
     const double h = s.size() > 2 ? std::fabs(s[2].p[0].y - s[0].p[0].y) : 0;
     const bool degenerate = item.x1 == item.x2 || item.y1 == item.y2;
@@ -257,14 +232,12 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
         number(" cx=\"", c.x), number(" cy=\"", c.y);
         number(" rx=\"", std::abs(item.x2 - item.x1) / 2.0 * frame_.kx);
         number(" ry=\"", std::abs(item.y2 - item.y1) / 2.0 * frame_.ky);
-    } else if (snapped && (item.kind == ItemKind::Polyline || item.kind == ItemKind::PointList ||
-                           item.kind == ItemKind::Polygon)) {
-        e += item.kind == ItemKind::Polygon ? "<polygon points=\"" : "<polyline points=\"";
-        AppendPoints(e, outline);
-        e += '"';
     } else {
         e += "<path d=\"";
-        AppendPath(e, outline);
+        if (polyline)
+            AppendPolylineData(e, points_, item.kind == ItemKind::Polygon);
+        else
+            AppendPathData(e, outline.segments);
         e += '"';
     }
     // A line has no fill to speak of: only its stroke.
@@ -338,7 +311,7 @@ void VectorWriter::TextOutlines(const TextPlacement &text) {
                 const double u = text.origins[i] + p.x * grow, v = text.baseline + p.y * grow;
                 p = {text.x + u * c + v * sn, text.y - u * sn + v * c};
             }
-        AppendPath(d, glyph);
+        AppendPathData(d, glyph.segments);
     }
     if (d.empty()) return;
     out_ << "<path fill=\"" << Hex(text.color) << "\" d=\"" << d << "\"/>\n";
