@@ -49,13 +49,14 @@ Body Zigzag(int x, int y, int w, int h, int points) {
     return body;
 }
 
-// Text 1200 units high, sans-serif, left and baseline aligned. (Its attributes are given as bytes:
-// GCC 12 at -O3 sees an overread that is not there in the chain of Body calls that would make them.)
+// Text 1200 units high, sans-serif, left and baseline aligned. (Its attributes are built in a named
+// body: GCC 12 sees an overflow that is not there when a temporary body is chained and inlined.)
 void AddText(WpgBuilder &b, int16_t x, int16_t y) {
-    // Width 0, height 1200 (0x04B0), ten bytes unused, font type 4432 (0x1150), a byte unused,
-    // the alignments 0 and 1, colour 1, angle 0.
-    const Bytes attributes = {0, 0, 0xB0, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x50, 0x11, 0, 0, 1, 1, 0, 0};
-    b.record(13, Body().raw(attributes));
+    // Width 0, height 1200, ten bytes unused, font type 0x1150, a byte unused, the alignments 0
+    // and 1, colour 1, angle 0.
+    Body attributes;
+    attributes.i16(0).i16(1200).fill(10, 0).u16(0x1150).u8(0).u8(0).u8(1).u8(1).i16(0);
+    b.record(13, attributes);
     const std::string text = "Text of some size across the page";
     b.record(12, Body().i16(static_cast<int16_t>(text.size())).i16(x).i16(static_cast<int16_t>(y + 4000)).text(text));
 }
