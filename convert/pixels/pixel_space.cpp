@@ -39,6 +39,12 @@ PixelFrame FrameOf(const VectorPicture &picture, double widthPx, double heightPx
     return f;
 }
 
+OutputSize WholePixelSize(const Picture &picture, double scale) {
+    const OutputSize exact = PixelSize(picture, scale);
+    auto side = [](double v) { return std::isfinite(v) && v >= 1 ? std::round(v) : 1.0; };
+    return {side(exact.width), side(exact.height)};
+}
+
 int PenPixels(const Pen &pen, const PixelFrame &frame) {
     if (pen.style == kPenNone) return 0;
     if (pen.width == 0) return 1;

@@ -35,6 +35,22 @@ struct PixelFrame {
 // The frame of a vector picture drawn widthPx x heightPx pixels.
 PixelFrame FrameOf(const VectorPicture &picture, double widthPx, double heightPx);
 
+// The output in whole pixels, decided once for every format: PixelSize rounded to the nearest
+// whole pixel a side, at least 1. A frame is rarely a whole number of pixels (9,597 units at 1200
+// an inch are 767.76 pixels), and a renderer that draws an SVG or a PDF page of a fractional size
+// at a whole size rescales all of it: hairlines turn grey and straddle rows, dashes drift. So the
+// PNG's raster, the SVG's width, height and viewBox and the PDF's page (these pixels times its
+// points a pixel) are the same whole pixels, and FrameOf(picture, size) maps the drawing onto them
+// alike in every writer: its corners on the output's corners, each axis stretched by less than
+// half a pixel. The sides stay doubles, whole numbers however large (the writers bound them).
+OutputSize WholePixelSize(const Picture &picture, double scale);
+
+// The frame of a vector picture on its whole pixels.
+inline PixelFrame WholePixelFrame(const Picture &picture, double scale) {
+    const OutputSize size = WholePixelSize(picture, scale);
+    return FrameOf(picture.vector, size.width, size.height);
+}
+
 // The pen's width in whole output pixels: at least 1, a hairline (width 0) exactly 1; 0 for the
 // invisible pen, so that a shape drawn without an outline has its edges on pixel edges.
 int PenPixels(const Pen &pen, const PixelFrame &frame);

@@ -436,8 +436,9 @@ void VectorWriter::Bitmap(const PlacedBitmap &placed) {
 
 // ---- the bitmap document ----
 
-std::string BitmapDocument(const BitmapPicture &b, double scale, std::ostream &out, const EncodePng &encode) {
-    const OutputSize size{b.header.width * scale, b.header.height * scale};
+std::string BitmapDocument(const Picture &picture, double scale, std::ostream &out, const EncodePng &encode) {
+    const BitmapPicture &b = picture.bitmap;
+    const OutputSize size = WholePixelSize(picture, scale);
     const std::string w = Num(size.width), h = Num(size.height);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
@@ -481,7 +482,7 @@ public:
         if (picture.kind == PictureKind::Vector) {
             writer_ = std::make_unique<VectorWriter>(frame_.vector, out_, encode_);
             writer_->SetBackdrop(BackdropColour(frame_.vector, options_.background));
-            writer_->Begin(PixelSize(frame_, options_.scale));
+            writer_->Begin(WholePixelSize(frame_, options_.scale));
         }
         return Good();
     }
@@ -512,7 +513,7 @@ public:
         if (frame_.kind == PictureKind::Bitmap) {
             if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty())
                 return Fail(missing, Status::NoSuchPage);
-            if (std::string error = BitmapDocument(frame_.bitmap, options_.scale, out_, encode_); !error.empty())
+            if (std::string error = BitmapDocument(frame_, options_.scale, out_, encode_); !error.empty())
                 return Fail(error);
             return Good();
         }
