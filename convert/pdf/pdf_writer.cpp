@@ -303,13 +303,16 @@ void PdfWriter::Stroke(const Attributes &a, int penPixels) {
         lineWidth_ = penPixels;
         Num(penPixels), Op("w");
     }
+    const std::vector<double> dashes = DashPixels(a.pen.style, penPixels);
     std::string dash = "[";
-    for (const double d : DashPixels(a.pen.style, penPixels)) {
+    for (const double d : dashes) {
         AppendNumber(dash, d);
         dash += ' ';
     }
     if (dash.back() == ' ') dash.pop_back();
-    dash += "] 0 d";
+    dash += "] ";
+    AppendNumber(dash, DashOffset(dashes, penPixels));
+    dash += " d";
     if (dash != dash_) {
         dash_ = dash;
         Op(dash.c_str());

@@ -58,6 +58,13 @@ std::vector<double> DashPixels(uint16_t penStyle, int penPixels) {
     return dashes;
 }
 
+double DashOffset(const std::vector<double> &dashes, int penPixels) {
+    if (dashes.empty() || penPixels % 2 == 0) return 0;
+    double period = 0;
+    for (const double d : dashes) period += d;
+    return period > 0.5 ? period - 0.5 : 0;
+}
+
 HatchKind HatchKindOf(uint16_t hatch) {
     return static_cast<HatchKind>(hatch <= kHatchDiagonalCross ? hatch : kHatchHorizontal);
 }
@@ -407,6 +414,12 @@ PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame) {
         s.color = st.color;
         s.pixels = StrokePixels(st, frame);
         s.dashes = StrokeDashes(st, frame);
+        if (s.pixels == 1) {
+            double period = 0;
+            for (double &d : s.dashes) period += d = std::round(d);
+            if (period < kFinestDashPeriod) s.dashes.clear();
+        }
+        s.dashOffset = DashOffset(s.dashes, s.pixels);
         s.cap = st.cap == LineCap::Round || st.cap == LineCap::Square ? st.cap : LineCap::Butt;
         s.join = st.join == LineJoin::Miter || st.join == LineJoin::Bevel ? st.join : LineJoin::Round;
     }
@@ -472,8 +485,12 @@ PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame) {
             previous = i;
         }
         auto onGrid = [odd](double v) { return odd ? std::floor(v) + 0.5 : std::round(v); };
+        // A dashed stroke has those ends on the grid along the row or column too: its dashes,
+        // whole pixels from there (DashOffset), then cover whole pixels.
+        const bool dashed = !out.stroke.dashes.empty();
         for (size_t i = 0; i < path.size(); ++i) {
             if (path[i].kind == SegmentKind::Close) continue;
+            if (dashed && snap[i] != 0) snap[i] = 3;
             PathPoint &p = EndPoint(path[i]);
             if (snap[i] & 1) p.x = onGrid(p.x);
             if (snap[i] & 2) p.y = onGrid(p.y);

@@ -58,6 +58,14 @@ int PenPixels(const Pen &pen, const PixelFrame &frame);
 // Dash pattern of a pen style in pixels (DashPattern times the pen's pixels); empty: solid.
 std::vector<double> DashPixels(uint16_t penStyle, int penPixels);
 
+// Where a dash pattern of whole pixels starts along a line of penPixels, as every writer's dash
+// offset. A line of odd width lies on pixel centres (PixelOutline), so a pattern started at its end
+// would put each dash's ends on centres too: a dot of a hairline would cover two half pixels, grey
+// in every renderer, and each renderer greys them its own way. Started half a pixel early (the
+// last half pixel of the pattern), the dashes along a row or a column begin and end on pixel edges
+// and cover whole pixels. 0 for an even width (its lines lie on pixel edges) and for no dashes.
+double DashOffset(const std::vector<double> &dashes, int penPixels);
+
 // The hatch kind of a brush (a value beyond the six kinds: horizontal), and its tile of whole
 // pixels, the tile's origin at the frame's top-left corner.
 HatchKind HatchKindOf(uint16_t hatch);
@@ -180,7 +188,8 @@ constexpr double kFinestDashPeriod = 2;
 
 // The dash pattern of a stroke in pixels (picture units times the frame's k), an even count of
 // lengths; empty (solid) for no dashes, a pattern finer than kFinestDashPeriod, or one with a
-// negative or endless length.
+// negative or endless length. ShapePixels rounds a hairline's lengths to whole pixels, so that its
+// dashes, started by DashOffset, cover whole pixels.
 std::vector<double> StrokeDashes(const Stroke &stroke, const PixelFrame &frame);
 
 // A shape's fill in output pixels. A linear gradient under any affine map is still linear: its
@@ -204,7 +213,8 @@ struct PixelStroke {
     bool visible = false;
     Rgb color;
     int pixels = 0;
-    std::vector<double> dashes;  // StrokeDashes
+    std::vector<double> dashes;  // StrokeDashes; whole pixels for a hairline
+    double dashOffset = 0;       // DashOffset
     LineCap cap = LineCap::Butt;
     LineJoin join = LineJoin::Round;
 };

@@ -145,11 +145,11 @@ void VectorPainter::Item(const vswpgconv::Item &item) {
     SetColor(cr_, ResolveColor(a.pen.color, p_->palette));
     if (!raster_ || segments.size() <= kStrokePiece + 2) {
         for (const Segment &s : segments) AddSegment(cr_, s);
-        cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
+        cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), DashOffset(dashes, pen));
         cairo_stroke(cr_);
         return;
     }
-    StrokeInPieces(cr_, segments, 0, segments.size(), dashes);
+    StrokeInPieces(cr_, segments, 0, segments.size(), dashes, DashOffset(dashes, pen));
 }
 
 void VectorPainter::Text(const vswpgconv::Item &item) {

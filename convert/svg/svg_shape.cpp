@@ -111,6 +111,11 @@ void AppendSvgShape(std::string &out, const PixelShape &shape, uint64_t &gradien
             AppendFactor(out, stroke.dashes[i]);
         }
         out += '"';
+        if (stroke.dashOffset != 0) {
+            out += " stroke-dashoffset=\"";
+            AppendFactor(out, stroke.dashOffset);
+            out += '"';
+        }
     }
     // SVG's defaults: butt caps, mitred joins.
     if (stroke.cap == LineCap::Round) out += " stroke-linecap=\"round\"";

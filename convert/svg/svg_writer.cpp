@@ -177,6 +177,11 @@ void VectorWriter::AppendStroke(std::string &out, const Attributes &a, int penPi
             AppendNumber(out, dashes[i]);
         }
         out += '"';
+        if (const double offset = DashOffset(dashes, penPixels); offset != 0) {
+            out += " stroke-dashoffset=\"";
+            AppendNumber(out, offset);
+            out += '"';
+        }
     }
 }
 
