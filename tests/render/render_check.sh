@@ -14,6 +14,10 @@
 # names for the fixture must have their colours, so that what every renderer is compared with
 # shows the fixture's bitmaps where they belong.
 #
+# A fixture listed in crisp.txt (beside this script: "FIXTURE[@SCALE] LIMIT") is drawn in black
+# lines that cover whole pixels: beyond the comparison, at most LIMIT % of the inked pixels of our
+# PNG and of the renderer's drawing may be grey (render_compare --crisp).
+#
 # A check listed in EXPECTED_FAILURES ("FIXTURE[@SCALE] RENDERER cause") passes while it fails, and
 # fails once it passes, so that the list is cut down as the causes are mended. Exit 77 (a skip)
 # when the renderer is not installed.
@@ -104,6 +108,13 @@ pdf)
 esac
 
 [ "$renderer" = placed ] || "$tools/render_compare" reference.png drawn.png "$limit" diff.png || status=$?
+crisp=$(awk -v key="$name" '$1 == key { print $2; exit }' "$(dirname "$expected")/crisp.txt")
+if [ -n "$crisp" ] && [ "$renderer" != placed ]; then
+    for drawing in reference.png drawn.png; do
+        printf '%s: ' "$drawing"
+        "$tools/render_compare" --crisp "$drawing" "$crisp" || status=$((status > 1 ? status : 1))
+    done
+fi
 [ "$status" -le 1 ] || exit "$status"
 cause=$(awk -v key="$name" -v renderer="$renderer" \
     '$1 == key && $2 == renderer { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }' "$expected")

@@ -226,6 +226,23 @@ std::vector<SceneItem> Dashes() {
     return items;
 }
 
+// Dashed and dotted hairlines along rows and columns, in picture units that are no whole number
+// of pixels: a box, an open path around three sides and single lines.
+std::vector<SceneItem> DottedLines() {
+    std::vector<SceneItem> items;
+    const std::vector<std::vector<double>> patterns = {{100, 70}, {13, 26}, {90, 40, 13, 40}};
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        const double at = 300 + 700 * static_cast<double>(i);
+        Stroke s = SolidStroke(kBlack, 0);
+        s.dashes = patterns[i];
+        items.push_back(Stroked(PathBuilder().box(at, 1400, at + 555, 2150), s));
+        items.push_back(Stroked(PathBuilder().move(at, 250).line(at, 1150).line(at + 555, 1150).line(at + 555, 250), s));
+        items.push_back(Stroked(PathBuilder().move(2450, 2150 - 150 * static_cast<double>(i)).line(3400, 2150 - 150 * static_cast<double>(i)), s));
+        items.push_back(Stroked(PathBuilder().move(2500 + 300 * static_cast<double>(i), 250).line(2500 + 300 * static_cast<double>(i), 1600), s));
+    }
+    return items;
+}
+
 // A zigzag with each join, a turn too sharp for a mitre (bevelled beyond the limit), and a closed box.
 std::vector<SceneItem> Joins() {
     std::vector<SceneItem> items;
@@ -303,7 +320,7 @@ const std::vector<Scene> &Scenes() {
     static const std::vector<Scene> scenes = {
         {"shape_fill_rules", FillRules()}, {"shape_curves", Curves()},      {"shape_gradients", Gradients()},
         {"shape_dashes", Dashes()},        {"shape_joins", Joins()},        {"shape_thin", ThinLines()},
-        {"bitmap_skewed", SkewedBitmaps()},
+        {"bitmap_skewed", SkewedBitmaps()},  {"shape_dotted", DottedLines()},
     };
     return scenes;
 }
