@@ -82,18 +82,21 @@ img { display: block; }</style></head>
 <body><img src="picture.svg" width="$width" height="$height"></body></html>
 HTML
     # The sandbox needs user namespaces, which root does not get; other users keep it. The
-    # virtual time budget holds the screenshot back until the page and its image have loaded.
+    # virtual time budget holds the screenshot back until the page and its image have loaded. Headless
+    # Chromium shows less than the height of a small window (it keeps room for a frame): the page is
+    # taken in a taller window and cut to the picture.
     sandbox=
     [ "$(id -u)" != 0 ] || sandbox=--no-sandbox
     chromium --headless $sandbox --disable-gpu --no-first-run --disable-background-networking \
         --disable-component-update --disable-sync --hide-scrollbars --force-device-scale-factor=1 \
         --virtual-time-budget=5000 \
-        --user-data-dir="$dir/profile" --window-size="$width,$height" \
-        --screenshot="$dir/drawn.png" "file://$dir/page.html" >chromium.log 2>&1 || {
+        --user-data-dir="$dir/profile" --window-size="$width,$((height + 200))" \
+        --screenshot="$dir/window.png" "file://$dir/page.html" >chromium.log 2>&1 || {
         cat chromium.log
         exit 1
     }
     rm -rf profile
+    "$tools/render_compare" --crop window.png "$width" "$height" drawn.png
     ;;
 pdf)
     limit=2

@@ -6,6 +6,8 @@
 //        render_compare --size PICTURE.png     (prints "WIDTH HEIGHT")
 //        render_compare --probe PICTURE.png X Y RRGGBB [X Y RRGGBB ...]
 //            (whether each pixel has that colour, within a tenth; exit 1 when one has not)
+//        render_compare --crop PICTURE.png WIDTH HEIGHT OUT.png
+//            (the top-left WIDTH x HEIGHT pixels, for a screenshot taken in a larger window)
 //        render_compare --crisp PICTURE.png LIMIT_PERCENT
 //            (of a drawing in black on white, the share of its inked pixels that are grey: neither
 //            within a quarter of black nor within a tenth of white; exit 1 above the limit)
@@ -91,6 +93,21 @@ int main(int argc, char **argv) {
         }
         if (wrong == 0) std::printf("every probed pixel has its colour\n");
         return wrong == 0 ? 0 : 1;
+    }
+    if (argc == 6 && std::string(argv[1]) == "--crop") {
+        const Surface s = Load(argv[2]);
+        const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+        if (s == nullptr || w <= 0 || h <= 0 || w > cairo_image_surface_get_width(s.get()) ||
+            h > cairo_image_surface_get_height(s.get())) {
+            std::fprintf(stderr, "render_compare: cannot read %s, or it is smaller than %s x %s\n", argv[2], argv[3], argv[4]);
+            return 2;
+        }
+        Surface cut(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+        cairo_t *cr = cairo_create(cut.get());
+        cairo_set_source_surface(cr, s.get(), 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        return cairo_surface_write_to_png(cut.get(), argv[5]) == CAIRO_STATUS_SUCCESS ? 0 : 2;
     }
     if (argc == 4 && std::string(argv[1]) == "--crisp") {
         const Surface s = Load(argv[2]);

@@ -42,9 +42,10 @@ survey_one() {
             [ "$(id -u)" != 0 ] || sandbox=--no-sandbox
             chromium --headless $sandbox --disable-gpu --no-first-run --disable-background-networking \
                 --disable-component-update --disable-sync --hide-scrollbars --force-device-scale-factor=1 \
-                --virtual-time-budget=5000 --user-data-dir="$dir/profile" --window-size="$width,$height" \
-                --screenshot="$drawn" "file://$dir/page.html" >/dev/null 2>&1 || true
-            rm -rf "$dir/profile"
+                --virtual-time-budget=5000 --user-data-dir="$dir/profile" --window-size="$width,$((height + 200))" \
+                --screenshot="$dir/window.png" "file://$dir/page.html" >/dev/null 2>&1 &&
+                "$compare" --crop "$dir/window.png" "$width" "$height" "$drawn" || true
+            rm -rf "$dir/profile" "$dir/window.png"
             ;;
         pdf)
             "$wpgconv" convert "$file" "$dir/picture.pdf" >/dev/null 2>&1 &&
