@@ -76,12 +76,13 @@ vswpg_render_checks(wpg
   hatches_clear hatches_opaque
   text_align text_faces text_angles text_giant
   bitmap_in_vector_11 bitmap_in_vector_20 bitmap@4
-  odd_frame odd_frame@0.77 dots dots@1.5)
+  odd_frame odd_frame@0.77 dots dots@1.5 pens_wide_dashed)
 
 # The pictures of tests/support/shape_scenes.h, drawn by the writers' sinks themselves.
 vswpg_render_checks(scene
   shape_fill_rules shape_curves shape_gradients shape_gradients@2 shape_dashes shape_joins shape_thin
-  shape_thin@2 bitmap_skewed bitmap_skewed@3 shape_dotted shape_dotted@1.37)
+  shape_thin@2 bitmap_skewed bitmap_skewed@3 shape_dotted shape_dotted@1.37
+  shape_wide_dashes)
 
 # The level-2 pictures of level2_fixtures, read by the level-2 reader.
 vswpg_render_checks(wpg2

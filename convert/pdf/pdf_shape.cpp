@@ -91,6 +91,10 @@ std::string PdfShading(const PixelPaint &paint) {
 void AppendPdfShape(std::string &out, const PixelShape &shape, std::string_view shading) {
     const std::vector<Segment> &path = shape.outline.segments;
     if (path.empty()) return;
+    if (!shape.stroke.dashOutline.segments.empty()) {
+        AppendPdfShape(out, WithoutStroke(shape), shading);
+        return AppendPdfShape(out, DashesAsShape(shape), shading);
+    }
     const PixelPaint &fill = shape.fill;
     const PixelStroke &stroke = shape.stroke;
     const bool evenOdd = shape.rule == FillRule::EvenOdd;

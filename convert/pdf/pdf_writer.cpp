@@ -456,7 +456,8 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpgconv::Item &item, s
     const Outline outline = PixelOutline(window, item, pixels_, pen);
     if (outline.segments.empty()) return true;
     const bool fills = outline.fillable && a.brush.style != kBrushNone;
-    const bool strokes = a.pen.style != kPenNone;
+    const Outline dashes = a.pen.style != kPenNone ? PenDashOutline(outline, pen, DashPixels(a.pen.style, pen)) : Outline{};
+    const bool strokes = a.pen.style != kPenNone && dashes.segments.empty();
     if (fills && a.brush.style == kBrushHatched) {
         Hatch(outline, a, window);
     } else if (fills) {
@@ -474,6 +475,11 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpgconv::Item &item, s
         Stroke(a, pen);
         Path(outline.segments);
         Op("S");
+    }
+    if (!dashes.segments.empty()) {
+        Fill(ResolveColor(a.pen.color, window.palette));
+        Path(dashes.segments);
+        Op("f");
     }
     return Flush(false);
 }

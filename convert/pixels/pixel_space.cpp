@@ -65,6 +65,14 @@ double DashOffset(const std::vector<double> &dashes, int penPixels) {
     return period > 0.5 ? period - 0.5 : 0;
 }
 
+Outline PenDashOutline(const Outline &outline, int penPixels, const std::vector<double> &dashes) {
+    DashedPen pen;
+    pen.width = penPixels;
+    pen.dashes = dashes;
+    pen.offset = DashOffset(dashes, penPixels);
+    return DashOutline(outline, pen);
+}
+
 HatchKind HatchKindOf(uint16_t hatch) {
     return static_cast<HatchKind>(hatch <= kHatchDiagonalCross ? hatch : kHatchHorizontal);
 }
@@ -511,7 +519,33 @@ PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame) {
     }
     path.resize(kept);
     out.outline.fillable = out.fill.kind != PaintKind::None;
+    if (out.stroke.visible && !out.stroke.dashes.empty()) {
+        DashedPen pen;
+        pen.width = out.stroke.pixels;
+        pen.dashes = out.stroke.dashes;
+        pen.offset = out.stroke.dashOffset;
+        pen.cap = out.stroke.cap;
+        pen.join = out.stroke.join;
+        out.stroke.dashOutline = DashOutline(out.outline, pen);
+    }
     return out;
+}
+
+PixelShape WithoutStroke(const PixelShape &shape) {
+    PixelShape body;
+    if (shape.fill.kind == PaintKind::None) return body;
+    body.outline = shape.outline;
+    body.rule = shape.rule;
+    body.fill = shape.fill;
+    return body;
+}
+
+PixelShape DashesAsShape(const PixelShape &shape) {
+    PixelShape dashes;
+    dashes.outline = shape.stroke.dashOutline;
+    dashes.rule = FillRule::NonZero;
+    dashes.fill = Solid(shape.stroke.color);
+    return dashes;
 }
 
 }  // namespace vswpgconv

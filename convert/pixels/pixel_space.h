@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/pixels/dash_outline.h"
 #include "convert/pixels/font_metrics.h"
 #include "convert/pixels/hatch_tile.h"
 #include "convert/model/picture.h"
@@ -65,6 +66,10 @@ std::vector<double> DashPixels(uint16_t penStyle, int penPixels);
 // last half pixel of the pattern), the dashes along a row or a column begin and end on pixel edges
 // and cover whole pixels. 0 for an even width (its lines lie on pixel edges) and for no dashes.
 double DashOffset(const std::vector<double> &dashes, int penPixels);
+
+// The dashes of a level-1 pen along an outline in pixels as filled outlines (dash_outline.h: butt
+// ends, mitred joins), when the pen is wide enough for that; empty: stroke it.
+Outline PenDashOutline(const Outline &outline, int penPixels, const std::vector<double> &dashes);
 
 // The hatch kind of a brush (a value beyond the six kinds: horizontal), and its tile of whole
 // pixels, the tile's origin at the frame's top-left corner.
@@ -215,6 +220,9 @@ struct PixelStroke {
     int pixels = 0;
     std::vector<double> dashes;  // StrokeDashes; whole pixels for a hairline
     double dashOffset = 0;       // DashOffset
+    // Not empty: the stroke is drawn as this outline, filled in its colour by the non-zero rule
+    // (DashOutline), and not stroked.
+    Outline dashOutline;
     LineCap cap = LineCap::Butt;
     LineJoin join = LineJoin::Round;
 };
@@ -234,5 +242,10 @@ struct PixelShape {
     PixelStroke stroke;
 };
 PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame);
+
+// A shape whose stroke is filled dashes is drawn as two: itself without the stroke (nothing to draw
+// when it has no fill), then its dashes as a shape filled in the stroke's colour.
+PixelShape WithoutStroke(const PixelShape &shape);
+PixelShape DashesAsShape(const PixelShape &shape);
 
 }  // namespace vswpgconv

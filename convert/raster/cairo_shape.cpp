@@ -265,6 +265,10 @@ void StrokeShape(cairo_t *cr, const PixelShape &shape, bool raster) {
 
 void PaintShape(cairo_t *cr, const PixelShape &shape, bool raster) {
     if (shape.outline.segments.empty()) return;
+    if (!shape.stroke.dashOutline.segments.empty()) {
+        PaintShape(cr, WithoutStroke(shape), raster);
+        return PaintShape(cr, DashesAsShape(shape), raster);
+    }
     cairo_save(cr);
     if (shape.fill.kind != PaintKind::None) FillShape(cr, shape);
     if (shape.stroke.visible) StrokeShape(cr, shape, raster);

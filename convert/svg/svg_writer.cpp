@@ -237,7 +237,12 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
         AppendFill(paint, a);
     else
         paint = " fill=\"none\"";
-    AppendStroke(paint, a, pen);
+    // A dashed pen wide enough to be drawn as its filled dashes: after the element, which keeps its fill.
+    const Outline dashes = a.pen.style != kPenNone ? PenDashOutline(outline, pen, DashPixels(a.pen.style, pen)) : Outline{};
+    if (dashes.segments.empty())
+        AppendStroke(paint, a, pen);
+    else
+        paint += " stroke=\"none\"";
     auto number = [&e](const char *name, double v) {
         e += name;
         AppendNumber(e, v);
@@ -278,6 +283,14 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
     else
         e += paint;
     e += "/>\n";
+    if (!dashes.segments.empty()) {
+        if (item.kind == ItemKind::Line || !outline.fillable || a.brush.style == kBrushNone) e.clear();
+        e += "<path d=\"";
+        AppendPath(e, dashes);
+        e += "\" fill=\"";
+        e += Hex(ResolveColor(a.pen.color, p_->palette));
+        e += "\"/>\n";
+    }
     out_.write(e.data(), static_cast<std::streamsize>(e.size()));
 }
 

@@ -166,6 +166,19 @@ void Dots(WpgBuilder &b) {
     b.record(6, Points({{2200, 150}, {2200, 750}, {2900, 750}, {2900, 300}, {3450, 300}}));
 }
 
+// Dashed pens wider than what they outline: small ellipses, a rectangle, an arc and a polyline, each
+// with a pen of 42 pixels (525 units) in every dashed style, one filled beneath its pen.
+void WideDashes(WpgBuilder &b) {
+    for (int i = 1; i < 5; ++i) {
+        const auto x = static_cast<int16_t>(500 + 850 * (i - 1));
+        b.record(2, Pen(kLineStyles[i], static_cast<uint8_t>(i), 525)).record(1, Brush(i == 2 ? 1 : 0, 14));
+        b.record(9, Ellipse(x, 1850, static_cast<int16_t>(60 + 40 * i), 90, 0, 0, 360, 0));
+        b.record(7, Rect(static_cast<int16_t>(x - 100), 1000, 200, 150));
+        b.record(6, Points({{static_cast<int16_t>(x - 150), 250}, {static_cast<int16_t>(x + 150), 250},
+                            {static_cast<int16_t>(x + 100), 500}}));
+    }
+}
+
 void Hatches(WpgBuilder &b, bool opaque) {
     b.record(2, Pen(1, 0, 0));
     // A coloured ground beneath, so that clear and opaque hatches differ.
@@ -270,6 +283,7 @@ const std::vector<Fixture> &Fixtures() {
         {"bitmap_in_vector_20", [](WpgBuilder &b) { EmbeddedBitmap(b, true); }},
         {"odd_frame", OddFrame, 9597, 7199},
         {"dots", Dots, 3601, 2351},
+        {"pens_wide_dashed", WideDashes, 3600, 2350},
     };
     return fixtures;
 }

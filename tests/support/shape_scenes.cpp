@@ -243,6 +243,29 @@ std::vector<SceneItem> DottedLines() {
     return items;
 }
 
+// Dashed strokes far wider than what they outline: a small circle, a box and a sharp open turn,
+// with each cap and join.
+std::vector<SceneItem> WideDashes() {
+    std::vector<SceneItem> items;
+    const LineCap caps[] = {LineCap::Butt, LineCap::Round, LineCap::Square};
+    const LineJoin joins[] = {LineJoin::Miter, LineJoin::Round, LineJoin::Bevel};
+    const Rgb colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i) {
+        const double x = 600 + 1150 * i;
+        Stroke s = SolidStroke(colours[i], 400, caps[i]);
+        s.join = joins[i];
+        s.dashes = {900, 500};
+        PathBuilder circle;
+        circle.move(x + 100, 1800).cubic(x + 100, 1855, x + 55, 1900, x, 1900).cubic(x - 55, 1900, x - 100, 1855, x - 100, 1800)
+            .cubic(x - 100, 1745, x - 55, 1700, x, 1700).cubic(x + 55, 1700, x + 100, 1745, x + 100, 1800).close();
+        items.push_back(Stroked(circle, s));
+        items.push_back(Filled(PathBuilder().box(x - 150, 950, x + 150, 1250), SolidPaint(kYellow), FillRule::EvenOdd, s));
+        s.dashes = {600, 300};
+        items.push_back(Stroked(PathBuilder().move(x - 250, 250).line(x + 250, 300).line(x - 200, 450), s));
+    }
+    return items;
+}
+
 // A zigzag with each join, a turn too sharp for a mitre (bevelled beyond the limit), and a closed box.
 std::vector<SceneItem> Joins() {
     std::vector<SceneItem> items;
@@ -321,6 +344,7 @@ const std::vector<Scene> &Scenes() {
         {"shape_fill_rules", FillRules()}, {"shape_curves", Curves()},      {"shape_gradients", Gradients()},
         {"shape_dashes", Dashes()},        {"shape_joins", Joins()},        {"shape_thin", ThinLines()},
         {"bitmap_skewed", SkewedBitmaps()},  {"shape_dotted", DottedLines()},
+        {"shape_wide_dashes", WideDashes()},
     };
     return scenes;
 }
