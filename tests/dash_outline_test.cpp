@@ -79,6 +79,9 @@ TEST(DashOutline, OnlyADashedPenAsWideAsItsOutlineIsFilled) {
     EXPECT_TRUE(DashOutline(box, Pen(40, {})).segments.empty());
     EXPECT_FALSE(FillsDashes(Path({{0, 5}, {100, 5}}, false), Pen(1, {3, 3}))) << "a dotted line";
     EXPECT_FALSE(FillsDashes(Path({{0, 5}, {1, 5}}, false), Pen(3, {3, 3}))) << "too thin to leave a hole";
+    // A curve, however large: its dashes where every renderer draws them.
+    EXPECT_TRUE(FillsDashes(Circle({500, 500}, 400), Pen(2, {9, 3})));
+    EXPECT_FALSE(FillsDashes(Circle({500, 500}, 400), Pen(1, {9, 3}))) << "a hairline";
     // Too many dashes to fill: stroked as it is.
     EXPECT_TRUE(DashOutline(Path({{0, 5}, {100000, 5}}, false), Pen(50000, {3, 3})).segments.empty());
 }

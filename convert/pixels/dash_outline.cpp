@@ -21,11 +21,14 @@ struct Polyline {
 double Distance(PathPoint a, PathPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
 PathPoint Along(PathPoint a, PathPoint b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
-// A curve in straight pieces of about three pixels (of its control polygon), at most 32: each
-// piece's joins are round, so the stroke stays smooth however the pieces turn.
+// A curve in straight pieces within half a pixel of it (by the bound on a cubic's second
+// differences), 4 to 128 of them: each piece's joins are round, so the stroke stays smooth however
+// the pieces turn.
 void FlattenCubic(PathPoint p0, const Segment &s, std::vector<Vertex> &out) {
-    const double reach = Distance(p0, s.p[0]) + Distance(s.p[0], s.p[1]) + Distance(s.p[1], s.p[2]);
-    const int steps = static_cast<int>(std::clamp(std::ceil(reach / 3), 4.0, 32.0));
+    const double bend = std::max(std::hypot(p0.x - 2 * s.p[0].x + s.p[1].x, p0.y - 2 * s.p[0].y + s.p[1].y),
+                                 std::hypot(s.p[0].x - 2 * s.p[1].x + s.p[2].x, s.p[0].y - 2 * s.p[1].y + s.p[2].y));
+    const double wanted = std::ceil(std::sqrt(0.75 * bend / 0.5));
+    const int steps = static_cast<int>(std::isfinite(wanted) ? std::clamp(wanted, 4.0, 128.0) : 4.0);
     for (int i = 1; i <= steps; ++i) {
         const double t = static_cast<double>(i) / steps, u = 1 - t;
         const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -51,6 +54,7 @@ bool Flatten(const Outline &outline, std::vector<Polyline> &lines) {
         }
         if (lines.empty() || lines.back().closed) open(lines.empty() ? s.p[0] : start);
         std::vector<Vertex> &line = lines.back().points;
+        const size_t before = line.size();
         switch (s.kind) {
         case SegmentKind::Line: line.push_back({s.p[0], true}); break;
         case SegmentKind::Cubic: FlattenCubic(line.back().p, s, line); break;
@@ -61,7 +65,7 @@ bool Flatten(const Outline &outline, std::vector<Polyline> &lines) {
             line[line.size() - 2].corner = line[line.size() - 2].corner || line.back().corner;
             line.pop_back();
         }
-        points += s.kind == SegmentKind::Cubic ? 32 : 1;
+        points += line.size() - std::min(before, line.size());
         if (points > kLargestDashOutline) return false;
     }
     for (Polyline &l : lines)
@@ -185,18 +189,20 @@ void Piece(const Polyline &line, const std::vector<double> &lengths, double from
 
 bool FillsDashes(const Outline &outline, const DashedPen &pen) {
     if (pen.dashes.empty() || outline.segments.empty() || outline.segments.size() > kLargestDashOutline ||
-        !(pen.width >= kNarrowestFilledDashes))
+        !(pen.width >= kNarrowestFilledCurve))
         return false;
     constexpr double inf = std::numeric_limits<double>::infinity();
     double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
+    bool curved = false;
     for (const Segment &s : outline.segments) {
+        curved = curved || s.kind == SegmentKind::Cubic;
         const int points = s.kind == SegmentKind::Cubic ? 3 : s.kind == SegmentKind::Close ? 0 : 1;
         for (int i = 0; i < points; ++i) {
             x0 = std::min(x0, s.p[i].x), x1 = std::max(x1, s.p[i].x);
             y0 = std::min(y0, s.p[i].y), y1 = std::max(y1, s.p[i].y);
         }
     }
-    return x0 <= x1 && 2 * pen.width >= std::max(x1 - x0, y1 - y0);
+    return x0 <= x1 && (curved || (pen.width >= kNarrowestFilledDashes && 2 * pen.width >= std::max(x1 - x0, y1 - y0)));
 }
 
 Outline DashOutline(const Outline &outline, const DashedPen &pen) {
@@ -225,6 +231,7 @@ Outline DashOutline(const Outline &outline, const DashedPen &pen) {
     const double start = std::fmod(std::fmod(pen.offset, period) + period, period);
     DashFiller filler(pen);
     std::vector<Vertex> piece;
+    size_t steps = 0;  // through the pattern: lengths too small to move along a line still end
     for (size_t k = 0; k < lines.size(); ++k) {
         const Polyline &line = lines[k];
         const std::vector<double> &len = lengths[k];
@@ -240,6 +247,7 @@ Outline DashOutline(const Outline &outline, const DashedPen &pen) {
         double rest = pen.dashes[i] - left;
         std::vector<std::pair<double, double>> on;
         for (double s = 0; s < length;) {
+            if (++steps > 4 * kLargestDashOutline) return {};
             const double step = std::min(rest, length - s);
             if (i % 2 == 0) on.emplace_back(s, s + step);
             s += step;

@@ -18,13 +18,15 @@ namespace vswpgconv {
 // A dashed stroke is drawn as filled dashes when its pen is at least half as wide as the larger
 // side of its outline's bounding box (at least the radius of a circle): the inner edges of its
 // curved dashes then cross, and renderers begin to differ (measured on circles: from a pen of about
-// 1.2 times the radius, one renderer's hole grows to a fifth of the pen's width at 2.5). Beyond
+// 1.2 times the radius, one renderer's hole grows to a fifth of the pen's width at 2.5). A dashed
+// curve of a pen of two pixels or more is drawn so too: each renderer measures the length along a
+// curve its own way, and on a long curve their dashes drift apart by whole dashes. Beyond
 // kLargestDashOutline segments of the outline (curves counted by their flattened pieces) or dashes
 // it is stroked as it is, so that the filled outline stays small; and so is a pen narrower than
 // kNarrowestFilledDashes pixels, which has no inside to leave a hole in (a hairline's dots stay
 // strokes, on whole pixels).
-constexpr size_t kLargestDashOutline = 4096;
-constexpr double kNarrowestFilledDashes = 4;
+constexpr size_t kLargestDashOutline = 8192;
+constexpr double kNarrowestFilledDashes = 4, kNarrowestFilledCurve = 2;
 
 struct DashedPen {
     double width = 1;             // pixels
