@@ -82,8 +82,11 @@ TEST(DashOutline, OnlyADashedPenAsWideAsItsOutlineIsFilled) {
     // A curve, however large: its dashes where every renderer draws them.
     EXPECT_TRUE(FillsDashes(Circle({500, 500}, 400), Pen(2, {9, 3})));
     EXPECT_FALSE(FillsDashes(Circle({500, 500}, 400), Pen(1, {9, 3}))) << "a hairline";
-    // Too many dashes to fill: stroked as it is.
+    // Too many dashes or segments to fill: stroked as it is.
     EXPECT_TRUE(DashOutline(Path({{0, 5}, {100000, 5}}, false), Pen(50000, {3, 3})).segments.empty());
+    std::vector<PathPoint> scribble;
+    for (int i = 0; i <= 300; ++i) scribble.push_back({static_cast<double>(i % 7), static_cast<double>(i % 5)});
+    EXPECT_FALSE(FillsDashes(Path(scribble, false), Pen(40, {60, 30})));
 }
 
 TEST(DashOutline, AWidePenAroundASmallCircleLeavesNoHole) {

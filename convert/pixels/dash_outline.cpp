@@ -188,7 +188,7 @@ void Piece(const Polyline &line, const std::vector<double> &lengths, double from
 }  // namespace
 
 bool FillsDashes(const Outline &outline, const DashedPen &pen) {
-    if (pen.dashes.empty() || outline.segments.empty() || outline.segments.size() > kLargestDashOutline ||
+    if (pen.dashes.empty() || outline.segments.empty() || outline.segments.size() > kMostFilledSegments ||
         !(pen.width >= kNarrowestFilledCurve))
         return false;
     constexpr double inf = std::numeric_limits<double>::infinity();

@@ -20,12 +20,14 @@ namespace vswpgconv {
 // curved dashes then cross, and renderers begin to differ (measured on circles: from a pen of about
 // 1.2 times the radius, one renderer's hole grows to a fifth of the pen's width at 2.5). A dashed
 // curve of a pen of two pixels or more is drawn so too: each renderer measures the length along a
-// curve its own way, and on a long curve their dashes drift apart by whole dashes. Beyond
-// kLargestDashOutline segments of the outline (curves counted by their flattened pieces) or dashes
-// it is stroked as it is, so that the filled outline stays small; and so is a pen narrower than
-// kNarrowestFilledDashes pixels, which has no inside to leave a hole in (a hairline's dots stay
-// strokes, on whole pixels).
-constexpr size_t kLargestDashOutline = 8192;
+// curve its own way, and on a long curve their dashes drift apart by whole dashes. An outline of
+// more than kMostFilledSegments segments, of more than kLargestDashOutline points once its curves
+// are flattened, or of more dashes than that, is stroked as it is: the dashes of a wide pen overlap
+// one another, and a rasteriser's work grows with the square of the crossings of what it fills in
+// one go (a scribble of 250 points under a pen of 40 pixels fills in twice the time it strokes in);
+// and so is a pen narrower than kNarrowestFilledDashes pixels, which has no inside to leave a hole
+// in (a hairline's dots stay strokes, on whole pixels).
+constexpr size_t kMostFilledSegments = 256, kLargestDashOutline = 8192;
 constexpr double kNarrowestFilledDashes = 4, kNarrowestFilledCurve = 2;
 
 struct DashedPen {
