@@ -3,6 +3,8 @@
 # (tests/render/render_check.sh). They need wpgconv with Cairo (the PNG is the reference); a
 # renderer that is not installed makes its tests skip. The label "render" selects them:
 # `ctest --preset release -L render`. Known failures and their causes: tests/render/expected_failures.txt.
+# Fixtures drawn in black on whole pixels are also measured for grey pixels: tests/render/crisp.txt.
+# tests/render/render_survey.sh (not a test) compares the renderers over many pictures at once.
 if(NOT TARGET wpgconv)
   return()
 endif()

@@ -9,7 +9,11 @@
 #
 # JOBS (default 4) pictures are drawn at a time. A renderer that is not installed is left out.
 # The drawings stay in WORK_DIR/NAME/ (diff-RENDERER.png shows the differing pixels in red), to be
-# looked at for the worst pictures.
+# looked at for the worst pictures; files are told apart by their names alone. A picture that wpgconv
+# cannot write as a PNG is listed as no-png and left out of the counts.
+#
+# The pictures measured so far: the vector and mixed pictures of the golden set, the level-2 ones,
+# 200 of tools/mkwpg2 (seed 7) and 50 vector ones from 200 of tools/mkbatch (seed 11).
 set -eu
 
 # One picture: its line of results on standard output.
