@@ -153,6 +153,34 @@ TEST_F(PngAndPdf, PdfHoldsEveryPageOrTheOneAskedFor) {
     EXPECT_EQ(PdfPages(image), 1);
 }
 
+// A frame that is not a whole number of pixels: the PNG, the SVG and the PDF page have the same
+// whole pixels, the PDF's at its points a pixel, and the drawing reaches the same last row.
+TEST_F(PngAndPdf, EveryFormatHasTheSameWholePixels) {
+    // 9,597 x 7,199 units: 767.76 x 575.92 pixels at 96 an inch, 2,399.25 x 1,799.75 at 300.
+    WpgBuilder b;
+    b.start(9597, 7199);
+    b.record(2, Body().u8(1).u8(0).u16(0));  // a black hairline along the bottom row
+    b.line(0, 2, 9597, 2);
+    const Bytes file = b.endOfData().bytes();
+    struct Case {
+        double scale;
+        const char *svg, *mediaBox;
+        int width, height;
+    };
+    const Case cases[] = {
+        {1, "width=\"768\" height=\"576\" viewBox=\"0 0 768 576\"", "/MediaBox [0 0 576 432]", 768, 576},
+        {300.0 / 96, "width=\"2399\" height=\"1800\" viewBox=\"0 0 2399 1800\"", "/MediaBox [0 0 1799.25 1350]", 2399, 1800},
+    };
+    for (const Case &c : cases) {
+        const wpgtest::Image png = wpgtest::ReadPng(Png(file, c.scale));
+        EXPECT_EQ(png.width, c.width) << c.scale;
+        EXPECT_EQ(png.height, c.height) << c.scale;
+        EXPECT_EQ(png.at(c.width / 2, c.height - 1), 0xFF000000u) << "the hairline on the last row, " << c.scale;
+        EXPECT_NE(wpgtest::Output(file, Format::Svg, 0, c.scale).find(c.svg), std::string::npos) << c.scale;
+        EXPECT_NE(wpgtest::Output(file, Format::Pdf, 0, c.scale).find(c.mediaBox), std::string::npos) << c.scale;
+    }
+}
+
 TEST_F(PngAndPdf, RasterAboveTheBoundsIsRefusedBeforeDrawing) {
     const Bytes file = WpgBuilder().start(32000, 32000).line(0, 0, 1, 1).endOfData().bytes();
     // About 51,000 pixels a side.

@@ -278,6 +278,90 @@ TEST(PixelSpace, StrokeWidthsAndDashesInPixels) {
     }
 }
 
+TEST(PixelSpace, TheOutputIsWholePixelsAndTheFrameIsStretchedOntoThem) {
+    struct Case {
+        const char *what;
+        int16_t width, height;  // units, 1200 an inch
+        double scale;
+        double pixelsX, pixelsY;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"767.76 x 575.92: rounded", 9597, 7199, 1, 768, 576},
+        {"2,399.25 x 1,799.75", 9597, 7199, 300.0 / 96, 2399, 1800},
+        {"whole already", 1200, 2400, 1, 96, 192},
+        {"less than a pixel: one", 1200, 1200, 0.001, 1, 1},
+        {"an endless scale: one, as the raster refuses nothing smaller", 1200, 1200, inf, 1, 1},
+    };
+    for (const Case &c : cases) {
+        Picture picture;
+        picture.kind = PictureKind::Vector;
+        picture.vector = Window();
+        picture.vector.header.right = c.width, picture.vector.header.top = c.height;
+        const OutputSize size = WholePixelSize(picture, c.scale);
+        EXPECT_EQ(size.width, c.pixelsX) << c.what;
+        EXPECT_EQ(size.height, c.pixelsY) << c.what;
+        // The frame's corners on the output's corners.
+        const PixelFrame frame = WholePixelFrame(picture, c.scale);
+        const PathPoint far = frame.Map({static_cast<double>(c.width), 0});
+        EXPECT_NEAR(far.x, c.pixelsX, 1e-9) << c.what;
+        EXPECT_NEAR(far.y, c.pixelsY, 1e-9) << c.what;
+    }
+    // A bitmap as its own writers round it: 12 x 8 pixels at 0.3, 3.6 x 2.4.
+    Picture bitmap;
+    bitmap.kind = PictureKind::Bitmap;
+    bitmap.bitmap.header.width = 12, bitmap.bitmap.header.height = 8;
+    EXPECT_EQ(WholePixelSize(bitmap, 0.3).width, 4);
+    EXPECT_EQ(WholePixelSize(bitmap, 0.3).height, 2);
+}
+
+// Where each dash begins and ends along a line of pen pixels whose end is at `start` pixels,
+// over two periods.
+std::vector<double> DashEdges(const std::vector<double> &dashes, double offset, double start) {
+    double period = 0;
+    for (const double d : dashes) period += d;
+    std::vector<double> edges;
+    double at = start - offset;  // where the pattern begins, before the line's end
+    for (int round = 0; round < 3; ++round)
+        for (const double d : dashes) {
+            if (at >= start && at < start + 2 * period) edges.push_back(at);
+            at += d;
+        }
+    return edges;
+}
+
+TEST(PixelSpace, DashesOfOddPensBeginAndEndOnPixelEdges) {
+    // Level-1 pens: a line of an odd pen lies on pixel centres, of an even one on pixel edges.
+    struct Case {
+        uint16_t style;
+        int pixels;
+        double start;
+    };
+    for (const Case &c : std::vector<Case>{{kPenDot, 1, 10.5}, {kPenDash, 1, 10.5}, {kPenDashDotDot, 1, 0.5},
+                                           {kPenDot, 3, 7.5}, {kPenDashDot, 2, 8}}) {
+        const std::vector<double> dashes = DashPixels(c.style, c.pixels);
+        for (const double edge : DashEdges(dashes, DashOffset(dashes, c.pixels), c.start))
+            EXPECT_EQ(edge, std::floor(edge)) << "style " << c.style << ", " << c.pixels << " pixels";
+    }
+    EXPECT_EQ(DashOffset({}, 1), 0) << "solid";
+
+    // A hairline shape's dashes are whole pixels, started the same way; a wider stroke keeps its own.
+    Shape shape;
+    shape.stroke = SolidStroke(0);
+    shape.stroke.dashes = {30, 45};  // 2.4 and 3.6 pixels
+    shape.outline.segments = {{SegmentKind::Move, {{106, 600}, {}, {}}}, {SegmentKind::Line, {{1000, 600}, {}, {}}}};
+    const PixelFrame frame = FrameOf(Window(), 96, 96);
+    const PixelShape hairline = ShapePixels(shape, frame);
+    EXPECT_EQ(hairline.stroke.dashes, (std::vector<double>{2, 4}));
+    const double start = hairline.outline.segments[0].p[0].x;
+    EXPECT_EQ(start, 8.5);
+    for (const double edge : DashEdges(hairline.stroke.dashes, hairline.stroke.dashOffset, start))
+        EXPECT_EQ(edge, std::floor(edge));
+    shape.stroke.width = 25;  // 2 pixels
+    EXPECT_EQ(ShapePixels(shape, frame).stroke.dashes, (std::vector<double>{2.4, 3.6}));
+    EXPECT_EQ(ShapePixels(shape, frame).stroke.dashOffset, 0);
+}
+
 // The offset of a gradient at pixel p, worked out in the gradient's own space.
 double OffsetAt(const Paint &paint, const PixelFrame &frame, PathPoint p) {
     const PathPoint u{p.x / frame.kx + frame.left, frame.top - p.y / frame.ky};  // picture units

@@ -3,6 +3,8 @@
 # (tests/render/render_check.sh). They need wpgconv with Cairo (the PNG is the reference); a
 # renderer that is not installed makes its tests skip. The label "render" selects them:
 # `ctest --preset release -L render`. Known failures and their causes: tests/render/expected_failures.txt.
+# Fixtures drawn in black on whole pixels are also measured for grey pixels: tests/render/crisp.txt.
+# tests/render/render_survey.sh (not a test) compares the renderers over many pictures at once.
 if(NOT TARGET wpgconv)
   return()
 endif()
@@ -76,12 +78,14 @@ vswpg_render_checks(wpg
   hatches_clear hatches_opaque
   text_align text_faces text_angles text_latin1 text_giant
   bitmap_in_vector_11 bitmap_in_vector_20 bitmap_turned bitmap_one_bit colour_map_later bitmap@4
-  bitmap_mono@4)
+  bitmap_mono@4
+  odd_frame odd_frame@0.77 dots dots@1.5 pens_wide_dashed)
 
 # The pictures of tests/support/shape_scenes.h, drawn by the writers' sinks themselves.
 vswpg_render_checks(scene
   shape_fill_rules shape_curves shape_gradients shape_gradients@2 shape_dashes shape_joins shape_thin
-  shape_thin@2 bitmap_skewed bitmap_skewed@3)
+  shape_thin@2 bitmap_skewed bitmap_skewed@3 shape_dotted shape_dotted@1.37
+  shape_wide_dashes)
 
 # The level-2 pictures of level2_fixtures, read by the level-2 reader.
 vswpg_render_checks(wpg2

@@ -84,8 +84,12 @@
 //                       least one; dash lengths are picture units, an odd count repeats, and a
 //                       pattern finer than two pixels is drawn solid; joins are mitred up to
 //                       kMiterLimit widths. A sub-path of a single point draws nothing.
-//   Output pixels       pens are whole pixels wide (a hairline 1), straight unrotated outlines lie
-//                       on the pixels a pen of that width covers, hatch lines and their spacing are
+//   Output pixels       the output is whole pixels a side, the same in every format, the frame
+//                       stretched onto them; pens are whole pixels wide (a hairline 1), straight
+//                       unrotated outlines lie on the pixels a pen of that width covers, dashes of an
+//                       odd pen begin half a pixel early so as to cover whole pixels, a dashed pen
+//                       wider than what it outlines (or along a curve) is its filled dashes
+//                       (convert/pixels/dash_outline.h); hatch lines and their spacing are
 //                       whole pixels from the frame's top-left corner, glyph origins whole pixels
 //                       (convert/pixel_space.h, convert/hatch_tile.h, convert/font_metrics.h). A
 //                       stroked shape's horizontal and vertical segments lie on the pixels its

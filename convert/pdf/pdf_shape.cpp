@@ -91,6 +91,10 @@ std::string PdfShading(const PixelPaint &paint) {
 void AppendPdfShape(std::string &out, const PixelShape &shape, std::string_view shading) {
     const std::vector<Segment> &path = shape.outline.segments;
     if (path.empty()) return;
+    if (!shape.stroke.dashOutline.segments.empty()) {
+        AppendPdfShape(out, WithoutStroke(shape), shading);
+        return AppendPdfShape(out, DashesAsShape(shape), shading);
+    }
     const PixelPaint &fill = shape.fill;
     const PixelStroke &stroke = shape.stroke;
     const bool evenOdd = shape.rule == FillRule::EvenOdd;
@@ -117,7 +121,9 @@ void AppendPdfShape(std::string &out, const PixelShape &shape, std::string_view 
             if (i != 0) out += ' ';
             AppendFactor(out, stroke.dashes[i]);
         }
-        out += "] 0 d\n";
+        out += "] ";
+        AppendFactor(out, stroke.dashOffset);
+        out += " d\n";
         // Caps and joins by PDF's numbers: butt, round, square; mitre, round, bevel.
         out += stroke.cap == LineCap::Round ? "1 J " : stroke.cap == LineCap::Square ? "2 J " : "0 J ";
         out += stroke.join == LineJoin::Round ? "1 j\n" : stroke.join == LineJoin::Bevel ? "2 j\n" : "0 j\n";

@@ -150,6 +150,7 @@ private:
     OutputSink &out_;
     Picture frame_;
     double width_ = 0, height_ = 0;  // of a page, in points
+    OutputSize px_;                   // of a page, in whole output pixels
     // Points a pixel: 3/4 as at 96 pixels an inch, or what --dpi asks for.
     double Pt() const { return PointsPerPixel(options_.dpi); }
     PixelFrame pixels_;              // the drawing is in output pixels, 3/4 point each
@@ -210,10 +211,12 @@ bool PdfWriter::Begin(const Picture &picture) {
     frame_ = picture;
     if (!(options_.scale > 0) || !std::isfinite(options_.scale))
         return Fail("the scale must be a positive number", Status::Unsupported);
-    const OutputSize px = PixelSize(frame_, options_.scale);
-    // Points are 72 an inch, pixels 96.
-    width_ = std::max(px.width * Pt(), 1.0);
-    height_ = std::max(px.height * Pt(), 1.0);
+    // The page is the output's whole pixels at Pt() points each (72 an inch over the pixels an
+    // inch): the same pixels as the PNG and the SVG, so that a viewer showing the page at its pixel
+    // size draws it without rescaling.
+    px_ = WholePixelSize(frame_, options_.scale);
+    width_ = px_.width * Pt();
+    height_ = px_.height * Pt();
     Put("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
     catalogObject_ = Reserve();
     pagesObject_ = Reserve();
@@ -221,7 +224,7 @@ bool PdfWriter::Begin(const Picture &picture) {
     // A bitmap picture is the bitmap writers' (convert/pdf_bitmap.h): this writer draws vector pages.
     if (picture.kind != PictureKind::Vector)
         return Fail("the PDF writer draws vector pictures only", Status::Unsupported);
-    pixels_ = FrameOf(frame_.vector, width_ / Pt(), height_ / Pt());
+    pixels_ = FrameOf(frame_.vector, px_.width, px_.height);
     return out_.ok();
 }
 
@@ -297,7 +300,7 @@ void PdfWriter::OpenPage() {
     content_ += "q ";
     Num(Pt()), Num(0), Num(0), Num(-Pt()), Num(0), Num(height_);
     Op("cm");
-    const double w = width_ / Pt(), h = height_ / Pt();
+    const double w = px_.width, h = px_.height;
     Num(0), Num(0), Num(w), Num(h);
     Op("re W n");
     if (const std::optional<Rgb> ground = BackdropColour(frame_.vector, options_.background)) {
@@ -393,13 +396,16 @@ void PdfWriter::Stroke(const Attributes &a, int penPixels) {
         lineWidth_ = penPixels;
         Num(penPixels), Op("w");
     }
+    const std::vector<double> dashes = DashPixels(a.pen.style, penPixels);
     std::string dash = "[";
-    for (const double d : DashPixels(a.pen.style, penPixels)) {
+    for (const double d : dashes) {
         AppendNumber(dash, d);
         dash += ' ';
     }
     if (dash.back() == ' ') dash.pop_back();
-    dash += "] 0 d";
+    dash += "] ";
+    AppendNumber(dash, DashOffset(dashes, penPixels));
+    dash += " d";
     if (dash != dash_) {
         dash_ = dash;
         Op(dash.c_str());
@@ -496,7 +502,7 @@ void PdfWriter::Hatch(const Outline &outline, const Attributes &a, const VectorP
             if (first) x0 = x1 = p.x, y0 = y1 = p.y, first = false;
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         }
-    const double w = width_ / Pt(), h = height_ / Pt();
+    const double w = px_.width, h = px_.height;
     auto clampTo = [](double v, double high) { return static_cast<int>(std::clamp(v, 0.0, high)); };
     const int bx0 = clampTo(std::floor(x0), std::ceil(w)), bx1 = clampTo(std::ceil(x1), std::ceil(w));
     const int by0 = clampTo(std::floor(y0), std::ceil(h)), by1 = clampTo(std::ceil(y1), std::ceil(h));
@@ -562,7 +568,8 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpgconv::Item &item, s
             Path(outline.segments);
     };
     const bool fills = outline.fillable && a.brush.style != kBrushNone;
-    const bool strokes = a.pen.style != kPenNone;
+    const Outline dashes = a.pen.style != kPenNone ? PenDashOutline(outline, pen, DashPixels(a.pen.style, pen)) : Outline{};
+    const bool strokes = a.pen.style != kPenNone && dashes.segments.empty();
     if (fills && hatched) {
         Hatch(outline, a, window);
     } else if (fills) {
@@ -581,6 +588,11 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpgconv::Item &item, s
         path();
         Op("S");
     }
+    if (!dashes.segments.empty()) {
+        Fill(ResolveColor(a.pen.color, window.palette));
+        Path(dashes.segments);
+        Op("f");
+    }
     return ItemDone();
 }
 
@@ -594,7 +606,7 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
     const uint32_t rows = std::min<uint32_t>(b.linesReceived, b.header.height);
     if (rows == 0 || b.header.width == 0) return true;
     const PathPoint p0 = pixels_.Map({placed.left, placed.top}), p1 = pixels_.Map({placed.right, placed.bottom});
-    const PixelBox box = SnapBox(p0.x, p0.y, p1.x, p1.y, width_ / Pt(), height_ / Pt());
+    const PixelBox box = SnapBox(p0.x, p0.y, p1.x, p1.y, px_.width, px_.height);
     if (box.empty()) return true;
     const double w = static_cast<double>(box.x1 - box.x0);
     const double h = static_cast<double>(box.y1 - box.y0) * rows / b.header.height;
@@ -639,7 +651,7 @@ bool PdfWriter::Shape(const VectorPicture &, const vswpgconv::Shape &shape, size
 // kLargestSkewedBox pixels goes unclipped.
 bool PdfWriter::SkewedBitmap(const PlacedBitmap &placed) {
     const BitmapPicture &b = *placed.bitmap;
-    const SkewedPixels skew = SkewPixels(placed, pixels_, width_ / Pt(), height_ / Pt());
+    const SkewedPixels skew = SkewPixels(placed, pixels_, px_.width, px_.height);
     if (skew.empty()) return out_.ok();
     const PixelSpan rows = SkewedRows(skew);
     if (rows.x0 >= rows.x1) return out_.ok();

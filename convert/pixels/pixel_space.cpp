@@ -39,6 +39,12 @@ PixelFrame FrameOf(const VectorPicture &picture, double widthPx, double heightPx
     return f;
 }
 
+OutputSize WholePixelSize(const Picture &picture, double scale) {
+    const OutputSize exact = PixelSize(picture, scale);
+    auto side = [](double v) { return std::isfinite(v) && v >= 1 ? std::round(v) : 1.0; };
+    return {side(exact.width), side(exact.height)};
+}
+
 int PenPixels(const Pen &pen, const PixelFrame &frame) {
     if (pen.style == kPenNone) return 0;
     if (pen.width == 0) return 1;
@@ -50,6 +56,21 @@ std::vector<double> DashPixels(uint16_t penStyle, int penPixels) {
     std::vector<double> dashes = DashPattern(penStyle);
     for (double &d : dashes) d *= penPixels;
     return dashes;
+}
+
+double DashOffset(const std::vector<double> &dashes, int penPixels) {
+    if (dashes.empty() || penPixels % 2 == 0) return 0;
+    double period = 0;
+    for (const double d : dashes) period += d;
+    return period > 0.5 ? period - 0.5 : 0;
+}
+
+Outline PenDashOutline(const Outline &outline, int penPixels, const std::vector<double> &dashes) {
+    DashedPen pen;
+    pen.width = penPixels;
+    pen.dashes = dashes;
+    pen.offset = DashOffset(dashes, penPixels);
+    return DashOutline(outline, pen);
 }
 
 HatchKind HatchKindOf(uint16_t hatch) {
@@ -91,6 +112,11 @@ bool StraightPolylinePixels(const VectorPicture &window, const Item &item, const
         return false;
     // The points ItemOutline takes, none for fewer than two.
     const size_t n = item.count < 2 ? 0 : std::min<size_t>(item.count, window.points.size() - std::min<size_t>(item.first, window.points.size()));
+    // A dashed pen that may be drawn as its filled dashes needs the outline, to decide and to draw
+    // them as every writer does (dash_outline.h).
+    if (penPixels >= kNarrowestFilledDashes && n <= kMostFilledSegments + 1 &&
+        !DashPixels(window.states[item.state].pen.style, penPixels).empty())
+        return false;
     points.resize(n);
     const bool odd = penPixels % 2 != 0;
     for (size_t i = 0; i < n; ++i) {
@@ -426,6 +452,12 @@ PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame) {
         s.color = st.color;
         s.pixels = StrokePixels(st, frame);
         s.dashes = StrokeDashes(st, frame);
+        if (s.pixels == 1) {
+            double period = 0;
+            for (double &d : s.dashes) period += d = std::round(d);
+            if (period < kFinestDashPeriod) s.dashes.clear();
+        }
+        s.dashOffset = DashOffset(s.dashes, s.pixels);
         s.cap = st.cap == LineCap::Round || st.cap == LineCap::Square ? st.cap : LineCap::Butt;
         s.join = st.join == LineJoin::Miter || st.join == LineJoin::Bevel ? st.join : LineJoin::Round;
     }
@@ -491,8 +523,12 @@ PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame) {
             previous = i;
         }
         auto onGrid = [odd](double v) { return odd ? std::floor(v) + 0.5 : std::round(v); };
+        // A dashed stroke has those ends on the grid along the row or column too: its dashes,
+        // whole pixels from there (DashOffset), then cover whole pixels.
+        const bool dashed = !out.stroke.dashes.empty();
         for (size_t i = 0; i < path.size(); ++i) {
             if (path[i].kind == SegmentKind::Close) continue;
+            if (dashed && snap[i] != 0) snap[i] = 3;
             PathPoint &p = EndPoint(path[i]);
             if (snap[i] & 1) p.x = onGrid(p.x);
             if (snap[i] & 2) p.y = onGrid(p.y);
@@ -513,7 +549,33 @@ PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame) {
     }
     path.resize(kept);
     out.outline.fillable = out.fill.kind != PaintKind::None;
+    if (out.stroke.visible && !out.stroke.dashes.empty()) {
+        DashedPen pen;
+        pen.width = out.stroke.pixels;
+        pen.dashes = out.stroke.dashes;
+        pen.offset = out.stroke.dashOffset;
+        pen.cap = out.stroke.cap;
+        pen.join = out.stroke.join;
+        out.stroke.dashOutline = DashOutline(out.outline, pen);
+    }
     return out;
+}
+
+PixelShape WithoutStroke(const PixelShape &shape) {
+    PixelShape body;
+    if (shape.fill.kind == PaintKind::None) return body;
+    body.outline = shape.outline;
+    body.rule = shape.rule;
+    body.fill = shape.fill;
+    return body;
+}
+
+PixelShape DashesAsShape(const PixelShape &shape) {
+    PixelShape dashes;
+    dashes.outline = shape.stroke.dashOutline;
+    dashes.rule = FillRule::NonZero;
+    dashes.fill = Solid(shape.stroke.color);
+    return dashes;
 }
 
 }  // namespace vswpgconv

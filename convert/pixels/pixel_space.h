@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/pixels/dash_outline.h"
 #include "convert/pixels/font_metrics.h"
 #include "convert/pixels/hatch_tile.h"
 #include "convert/model/picture.h"
@@ -35,12 +36,40 @@ struct PixelFrame {
 // The frame of a vector picture drawn widthPx x heightPx pixels.
 PixelFrame FrameOf(const VectorPicture &picture, double widthPx, double heightPx);
 
+// The output in whole pixels, decided once for every format: PixelSize rounded to the nearest
+// whole pixel a side, at least 1. A frame is rarely a whole number of pixels (9,597 units at 1200
+// an inch are 767.76 pixels), and a renderer that draws an SVG or a PDF page of a fractional size
+// at a whole size rescales all of it: hairlines turn grey and straddle rows, dashes drift. So the
+// PNG's raster, the SVG's width, height and viewBox and the PDF's page (these pixels times its
+// points a pixel) are the same whole pixels, and FrameOf(picture, size) maps the drawing onto them
+// alike in every writer: its corners on the output's corners, each axis stretched by less than
+// half a pixel. The sides stay doubles, whole numbers however large (the writers bound them).
+OutputSize WholePixelSize(const Picture &picture, double scale);
+
+// The frame of a vector picture on its whole pixels.
+inline PixelFrame WholePixelFrame(const Picture &picture, double scale) {
+    const OutputSize size = WholePixelSize(picture, scale);
+    return FrameOf(picture.vector, size.width, size.height);
+}
+
 // The pen's width in whole output pixels: at least 1, a hairline (width 0) exactly 1; 0 for the
 // invisible pen, so that a shape drawn without an outline has its edges on pixel edges.
 int PenPixels(const Pen &pen, const PixelFrame &frame);
 
 // Dash pattern of a pen style in pixels (DashPattern times the pen's pixels); empty: solid.
 std::vector<double> DashPixels(uint16_t penStyle, int penPixels);
+
+// Where a dash pattern of whole pixels starts along a line of penPixels, as every writer's dash
+// offset. A line of odd width lies on pixel centres (PixelOutline), so a pattern started at its end
+// would put each dash's ends on centres too: a dot of a hairline would cover two half pixels, grey
+// in every renderer, and each renderer greys them its own way. Started half a pixel early (the
+// last half pixel of the pattern), the dashes along a row or a column begin and end on pixel edges
+// and cover whole pixels. 0 for an even width (its lines lie on pixel edges) and for no dashes.
+double DashOffset(const std::vector<double> &dashes, int penPixels);
+
+// The dashes of a level-1 pen along an outline in pixels as filled outlines (dash_outline.h: butt
+// ends, mitred joins), when the pen is wide enough for that; empty: stroke it.
+Outline PenDashOutline(const Outline &outline, int penPixels, const std::vector<double> &dashes);
 
 // The hatch kind of a brush (a value beyond the six kinds: horizontal), and its tile of whole
 // pixels, the tile's origin at the frame's top-left corner.
@@ -171,7 +200,8 @@ constexpr double kFinestDashPeriod = 2;
 
 // The dash pattern of a stroke in pixels (picture units times the frame's k), an even count of
 // lengths; empty (solid) for no dashes, a pattern finer than kFinestDashPeriod, or one with a
-// negative or endless length.
+// negative or endless length. ShapePixels rounds a hairline's lengths to whole pixels, so that its
+// dashes, started by DashOffset, cover whole pixels.
 std::vector<double> StrokeDashes(const Stroke &stroke, const PixelFrame &frame);
 
 // A shape's fill in output pixels. A linear gradient under any affine map is still linear: its
@@ -195,7 +225,11 @@ struct PixelStroke {
     bool visible = false;
     Rgb color;
     int pixels = 0;
-    std::vector<double> dashes;  // StrokeDashes
+    std::vector<double> dashes;  // StrokeDashes; whole pixels for a hairline
+    double dashOffset = 0;       // DashOffset
+    // Not empty: the stroke is drawn as this outline, filled in its colour by the non-zero rule
+    // (DashOutline), and not stroked.
+    Outline dashOutline;
     LineCap cap = LineCap::Butt;
     LineJoin join = LineJoin::Round;
 };
@@ -215,5 +249,10 @@ struct PixelShape {
     PixelStroke stroke;
 };
 PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame);
+
+// A shape whose stroke is filled dashes is drawn as two: itself without the stroke (nothing to draw
+// when it has no fill), then its dashes as a shape filled in the stroke's colour.
+PixelShape WithoutStroke(const PixelShape &shape);
+PixelShape DashesAsShape(const PixelShape &shape);
 
 }  // namespace vswpgconv

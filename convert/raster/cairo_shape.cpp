@@ -129,7 +129,7 @@ void FillShape(cairo_t *cr, const PixelShape &shape) {
 // before, so that the join between them is drawn, and carries the dash pattern on from where it
 // stood.
 void StrokeInPieces(cairo_t *cr, const std::vector<Segment> &path, size_t move, size_t end,
-                    const std::vector<double> &dashes) {
+                    const std::vector<double> &dashes, double dashOffset) {
     const PathPoint origin = path[move].p[0];
     std::vector<Segment> draws(path.begin() + static_cast<std::ptrdiff_t>(move) + 1,
                                path.begin() + static_cast<std::ptrdiff_t>(end));
@@ -147,7 +147,7 @@ void StrokeInPieces(cairo_t *cr, const std::vector<Segment> &path, size_t move, 
         cairo_new_path(cr);
         cairo_move_to(cr, from.x, from.y);
         for (size_t j = first; j < std::min(draws.size(), i + kStrokePiece); ++j) AddSegment(cr, draws[j]);
-        cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), travelled[first]);
+        cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), dashOffset + travelled[first]);
         cairo_stroke(cr);
     }
 }
@@ -167,7 +167,7 @@ void StrokeShape(cairo_t *cr, const PixelShape &shape, bool raster) {
     cairo_set_miter_limit(cr, kMiterLimit);
     SetColor(cr, stroke.color);
     const std::vector<double> &dashes = stroke.dashes;
-    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), stroke.dashOffset);
     if (!raster || path.size() <= kStrokePiece + 2) {
         AddPath(cr, path, 0, path.size());
         cairo_stroke(cr);
@@ -182,20 +182,20 @@ void StrokeShape(cairo_t *cr, const PixelShape &shape, bool raster) {
         if (end - move > kStrokePiece || end - batch > kStrokePiece) {
             if (batch < move) {
                 AddPath(cr, path, batch, move);
-                cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+                cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), stroke.dashOffset);
                 cairo_stroke(cr);
             }
             batch = move;
         }
         if (end - move > kStrokePiece) {
-            StrokeInPieces(cr, path, move, end, dashes);
+            StrokeInPieces(cr, path, move, end, dashes, stroke.dashOffset);
             batch = end;
         }
         move = end;
     }
     if (batch < path.size()) {
         AddPath(cr, path, batch, path.size());
-        cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+        cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), stroke.dashOffset);
         cairo_stroke(cr);
     }
 }
@@ -204,6 +204,10 @@ void StrokeShape(cairo_t *cr, const PixelShape &shape, bool raster) {
 
 void PaintShape(cairo_t *cr, const PixelShape &shape, bool raster) {
     if (shape.outline.segments.empty()) return;
+    if (!shape.stroke.dashOutline.segments.empty()) {
+        PaintShape(cr, WithoutStroke(shape), raster);
+        return PaintShape(cr, DashesAsShape(shape), raster);
+    }
     cairo_save(cr);
     if (shape.fill.kind != PaintKind::None) FillShape(cr, shape);
     if (shape.stroke.visible) StrokeShape(cr, shape, raster);

@@ -45,7 +45,7 @@ void AddSegment(cairo_t *cr, const Segment &s);
 // repeats the last segment of the one before, so that the join between them is drawn, and carries
 // the dash pattern on from where it stood. Shapes and level-1 outlines alike.
 void StrokeInPieces(cairo_t *cr, const std::vector<Segment> &path, size_t move, size_t end,
-                    const std::vector<double> &dashes);
+                    const std::vector<double> &dashes, double dashOffset);
 
 // Paints the skewed bitmap 1:1 in its box, the pixels off its runs left clear, within cr's clip
 // (for a band of a PNG, its own rows). False with a reason when its pixels cannot be held.

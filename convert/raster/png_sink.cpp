@@ -143,16 +143,23 @@ void VectorPainter::Item(const vswpgconv::Item &item) {
     }
     if (a.pen.style == kPenNone) return;
 
-    cairo_set_line_width(cr_, pen);
     const std::vector<double> dashes = DashPixels(a.pen.style, pen);
     SetColor(cr_, ResolveColor(a.pen.color, p_->palette));
+    if (const Outline filled = PenDashOutline(outline, pen, dashes); !filled.segments.empty()) {
+        cairo_new_path(cr_);
+        for (const Segment &s : filled.segments) AddSegment(cr_, s);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr_);
+        return;
+    }
+    cairo_set_line_width(cr_, pen);
     if (!raster_ || segments.size() <= kStrokePiece + 2) {
         for (const Segment &s : segments) AddSegment(cr_, s);
-        cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
+        cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), DashOffset(dashes, pen));
         cairo_stroke(cr_);
         return;
     }
-    StrokeInPieces(cr_, segments, 0, segments.size(), dashes);
+    StrokeInPieces(cr_, segments, 0, segments.size(), dashes, DashOffset(dashes, pen));
 }
 
 void VectorPainter::Text(const vswpgconv::Item &item) {

@@ -37,11 +37,8 @@ double Length(PathPoint a, const Segment &s) {
 }
 
 RasterSize PngSize(const Picture &picture, double scale) {
-    const OutputSize size = PixelSize(picture, scale);
-    auto side = [](double v) -> uint64_t {
-        if (!std::isfinite(v) || v < 1) return 1;
-        return v > 1e12 ? uint64_t{1000000000000} : static_cast<uint64_t>(std::llround(v));
-    };
+    const OutputSize size = WholePixelSize(picture, scale);
+    auto side = [](double v) -> uint64_t { return v > 1e12 ? uint64_t{1000000000000} : static_cast<uint64_t>(v); };
     return {side(size.width), side(size.height)};
 }
 

@@ -20,7 +20,7 @@ uint64_t SourcePixels(const BitmapPicture &b) {
 
 bool BoundedPictureSink::Begin(const Picture &picture) {
     vector_ = picture.kind == PictureKind::Vector;
-    const OutputSize size = PixelSize(picture, bounds_.scale);
+    const OutputSize size = WholePixelSize(picture, bounds_.scale);
     width_ = size.width;
     height_ = size.height;
     if (vector_) pixels_ = FrameOf(picture.vector, width_, height_);

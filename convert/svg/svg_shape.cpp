@@ -64,6 +64,10 @@ void AppendGradient(std::string &out, const PixelPaint &paint, uint64_t id) {
 
 void AppendSvgShape(std::string &out, const PixelShape &shape, uint64_t &gradients) {
     if (shape.outline.segments.empty()) return;
+    if (!shape.stroke.dashOutline.segments.empty()) {
+        AppendSvgShape(out, WithoutStroke(shape), gradients);
+        return AppendSvgShape(out, DashesAsShape(shape), gradients);
+    }
     const PixelPaint &fill = shape.fill;
     const bool gradient = fill.kind == PaintKind::Linear || fill.kind == PaintKind::Radial;
     if (gradient) AppendGradient(out, fill, ++gradients);
@@ -111,6 +115,11 @@ void AppendSvgShape(std::string &out, const PixelShape &shape, uint64_t &gradien
             AppendFactor(out, stroke.dashes[i]);
         }
         out += '"';
+        if (stroke.dashOffset != 0) {
+            out += " stroke-dashoffset=\"";
+            AppendFactor(out, stroke.dashOffset);
+            out += '"';
+        }
     }
     // SVG's defaults: butt caps, mitred joins.
     if (stroke.cap == LineCap::Round) out += " stroke-linecap=\"round\"";

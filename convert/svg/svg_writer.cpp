@@ -176,6 +176,11 @@ void VectorWriter::AppendStroke(std::string &out, const Attributes &a, int penPi
             AppendNumber(out, dashes[i]);
         }
         out += '"';
+        if (const double offset = DashOffset(dashes, penPixels); offset != 0) {
+            out += " stroke-dashoffset=\"";
+            AppendNumber(out, offset);
+            out += '"';
+        }
     }
 }
 
@@ -206,7 +211,12 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
         AppendFill(paint, a);
     else
         paint = " fill=\"none\"";
-    AppendStroke(paint, a, pen);
+    // A dashed pen wide enough to be drawn as its filled dashes: after the element, which keeps its fill.
+    const Outline dashes = a.pen.style != kPenNone ? PenDashOutline(outline, pen, DashPixels(a.pen.style, pen)) : Outline{};
+    if (dashes.segments.empty())
+        AppendStroke(paint, a, pen);
+    else
+        paint += " stroke=\"none\"";
     auto number = [&e](const char *name, double v) {
         e += name;
         AppendNumber(e, v);
@@ -246,6 +256,14 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
     else
         e += paint;
     e += "/>\n";
+    if (!dashes.segments.empty()) {
+        if (item.kind == ItemKind::Line || !outline.fillable || a.brush.style == kBrushNone) e.clear();
+        e += "<path d=\"";
+        AppendPath(e, dashes);
+        e += "\" fill=\"";
+        e += Hex(ResolveColor(a.pen.color, p_->palette));
+        e += "\"/>\n";
+    }
     out_.write(e.data(), static_cast<std::streamsize>(e.size()));
 }
 
@@ -439,8 +457,9 @@ void VectorWriter::Bitmap(const PlacedBitmap &placed) {
 
 // ---- the bitmap document ----
 
-std::string BitmapDocument(const BitmapPicture &b, double scale, std::ostream &out, const EncodePng &encode) {
-    const OutputSize size{b.header.width * scale, b.header.height * scale};
+std::string BitmapDocument(const Picture &picture, double scale, std::ostream &out, const EncodePng &encode) {
+    const BitmapPicture &b = picture.bitmap;
+    const OutputSize size = WholePixelSize(picture, scale);
     const std::string w = Num(size.width), h = Num(size.height);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
@@ -484,7 +503,7 @@ public:
         if (picture.kind == PictureKind::Vector) {
             writer_ = std::make_unique<VectorWriter>(frame_.vector, out_, encode_);
             writer_->SetBackdrop(BackdropColour(frame_.vector, options_.background));
-            writer_->Begin(PixelSize(frame_, options_.scale));
+            writer_->Begin(WholePixelSize(frame_, options_.scale));
         }
         return Good();
     }
@@ -515,7 +534,7 @@ public:
         if (frame_.kind == PictureKind::Bitmap) {
             if (const std::string missing = MissingPage(options_.page, 1, true); !missing.empty())
                 return Fail(missing, Status::NoSuchPage);
-            if (std::string error = BitmapDocument(frame_.bitmap, options_.scale, out_, encode_); !error.empty())
+            if (std::string error = BitmapDocument(frame_, options_.scale, out_, encode_); !error.empty())
                 return Fail(error);
             return Good();
         }

@@ -16,6 +16,10 @@
 # (pdftotext): the strings that pdf_texts.txt (beside this script) names for the fixture must all
 # be in it, in that order.
 #
+# A fixture listed in crisp.txt (beside this script: "FIXTURE[@SCALE] LIMIT") is drawn in black
+# lines that cover whole pixels: beyond the comparison, at most LIMIT % of the inked pixels of our
+# PNG and of the renderer's drawing may be grey (render_compare --crisp).
+#
 # A check listed in EXPECTED_FAILURES ("FIXTURE[@SCALE] RENDERER cause") passes while it fails, and
 # fails once it passes, so that the list is cut down as the causes are mended. Exit 77 (a skip)
 # when the renderer is not installed.
@@ -101,18 +105,21 @@ img { display: block; }</style></head>
 <body><img src="picture.svg" width="$width" height="$height"></body></html>
 HTML
     # The sandbox needs user namespaces, which root does not get; other users keep it. The
-    # virtual time budget holds the screenshot back until the page and its image have loaded.
+    # virtual time budget holds the screenshot back until the page and its image have loaded. Headless
+    # Chromium shows less than the height of a small window (it keeps room for a frame): the page is
+    # taken in a taller window and cut to the picture.
     sandbox=
     [ "$(id -u)" != 0 ] || sandbox=--no-sandbox
     chromium --headless $sandbox --disable-gpu --no-first-run --disable-background-networking \
         --disable-component-update --disable-sync --hide-scrollbars --force-device-scale-factor=1 \
         --virtual-time-budget=5000 \
-        --user-data-dir="$dir/profile" --window-size="$width,$height" \
-        --screenshot="$dir/drawn.png" "file://$dir/page.html" >chromium.log 2>&1 || {
+        --user-data-dir="$dir/profile" --window-size="$width,$((height + 200))" \
+        --screenshot="$dir/window.png" "file://$dir/page.html" >chromium.log 2>&1 || {
         cat chromium.log
         exit 1
     }
     rm -rf profile
+    "$tools/render_compare" --crop window.png "$width" "$height" drawn.png
     ;;
 pdf)
     limit=2
@@ -130,6 +137,13 @@ case $renderer in
 placed | pdftext) ;;
 *) "$tools/render_compare" reference.png drawn.png "$limit" diff.png || status=$? ;;
 esac
+crisp=$(awk -v key="$name" '$1 == key { print $2; exit }' "$(dirname "$expected")/crisp.txt")
+if [ -n "$crisp" ] && [ "$renderer" != placed ] && [ "$renderer" != pdftext ]; then
+    for drawing in reference.png drawn.png; do
+        printf '%s: ' "$drawing"
+        "$tools/render_compare" --crisp "$drawing" "$crisp" || status=$((status > 1 ? status : 1))
+    done
+fi
 [ "$status" -le 1 ] || exit "$status"
 cause=$(awk -v key="$name" -v renderer="$renderer" \
     '$1 == key && $2 == renderer { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }' "$expected")

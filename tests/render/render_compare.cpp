@@ -6,6 +6,11 @@
 //        render_compare --size PICTURE.png     (prints "WIDTH HEIGHT")
 //        render_compare --probe PICTURE.png X Y RRGGBB [X Y RRGGBB ...]
 //            (whether each pixel has that colour, within a tenth; exit 1 when one has not)
+//        render_compare --crop PICTURE.png WIDTH HEIGHT OUT.png
+//            (the top-left WIDTH x HEIGHT pixels, for a screenshot taken in a larger window)
+//        render_compare --crisp PICTURE.png LIMIT_PERCENT
+//            (of a drawing in black on white, the share of its inked pixels that are grey: neither
+//            within a quarter of black nor within a tenth of white; exit 1 above the limit)
 // Exit status: 0 within the limit, 1 above it or when the sizes differ, 2 when a file cannot be
 // read. DIFF.png, when given, shows the differing pixels in red over a pale copy of the reference.
 #include <cairo.h>
@@ -88,6 +93,43 @@ int main(int argc, char **argv) {
         }
         if (wrong == 0) std::printf("every probed pixel has its colour\n");
         return wrong == 0 ? 0 : 1;
+    }
+    if (argc == 6 && std::string(argv[1]) == "--crop") {
+        const Surface s = Load(argv[2]);
+        const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+        if (s == nullptr || w <= 0 || h <= 0 || w > cairo_image_surface_get_width(s.get()) ||
+            h > cairo_image_surface_get_height(s.get())) {
+            std::fprintf(stderr, "render_compare: cannot read %s, or it is smaller than %s x %s\n", argv[2], argv[3], argv[4]);
+            return 2;
+        }
+        Surface cut(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+        cairo_t *cr = cairo_create(cut.get());
+        cairo_set_source_surface(cr, s.get(), 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        return cairo_surface_write_to_png(cut.get(), argv[5]) == CAIRO_STATUS_SUCCESS ? 0 : 2;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--crisp") {
+        const Surface s = Load(argv[2]);
+        if (s == nullptr) {
+            std::fprintf(stderr, "render_compare: cannot read %s\n", argv[2]);
+            return 2;
+        }
+        const int w = cairo_image_surface_get_width(s.get()), h = cairo_image_surface_get_height(s.get());
+        uint64_t inked = 0, grey = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = Pixel(s.get(), x, y);
+                const int darkest = static_cast<int>(std::min({p & 255, (p >> 8) & 255, (p >> 16) & 255}));
+                if (darkest >= 255 - kTolerance) continue;
+                ++inked;
+                grey += darkest >= 64;
+            }
+        const double limit = std::strtod(argv[3], nullptr);
+        const double share = inked == 0 ? 0 : 100.0 * static_cast<double>(grey) / static_cast<double>(inked);
+        std::printf("%.2f %% of %llu inked pixels are grey (limit %.2f %%)\n", share,
+                    static_cast<unsigned long long>(inked), limit);
+        return inked != 0 && share <= limit ? 0 : 1;
     }
     if (argc < 4 || argc > 5) {
         std::fprintf(stderr, "usage: render_compare REFERENCE.png OTHER.png LIMIT_PERCENT [DIFF.png]\n");

@@ -128,6 +128,57 @@ void Pens(WpgBuilder &b, uint16_t width) {
     b.line(200, 150, 3400, 150);
 }
 
+// A frame of 9,597 x 7,199 units, 767.76 x 575.92 pixels: hairlines and dashes along its bottom
+// and right edges, where a drawing stretched to other pixels than the PNG's is a row or a column off,
+// and long dashed lines, whose dashes drift when it is.
+void OddFrame(WpgBuilder &b) {
+    const int16_t right = 9597, top = 7199;
+    b.record(2, Pen(1, 0, 0));
+    b.line(0, 2, right, 2);
+    b.line(static_cast<int16_t>(right - 2), 0, static_cast<int16_t>(right - 2), top);
+    for (int i = 1; i < 5; ++i) {
+        b.record(2, Pen(kLineStyles[i], 0, 0));
+        const auto in = static_cast<int16_t>(40 + 45 * i);
+        b.line(0, in, right, in);
+        b.line(static_cast<int16_t>(right - in), 0, static_cast<int16_t>(right - in), top);
+        b.line(200, static_cast<int16_t>(top - 300 * i), static_cast<int16_t>(right - 600), static_cast<int16_t>(1500 - 250 * i));
+    }
+    b.record(2, Pen(2, 1, 40)).record(1, Brush(0, 0));
+    b.line(300, 4200, 9000, 4200);
+    b.record(7, Rect(600, 600, 2401, 1801));
+    b.record(1, Brush(kHatchFills[4], 2)).record(2, Pen(3, 0, 0));
+    b.record(7, Rect(3600, 600, 3001, 2001));
+}
+
+// Dotted and dashed lines along rows and columns in a frame of 300.08 x 195.92 pixels: one-pixel
+// lines and three-pixel ones, lines, a rectangle and a polyline, every dash on whole pixels.
+void Dots(WpgBuilder &b) {
+    for (int i = 1; i < 5; ++i) {
+        const auto y = static_cast<int16_t>(2250 - 130 * i), x = static_cast<int16_t>(100 + 130 * i);
+        b.record(2, Pen(kLineStyles[i], 0, 0));
+        b.line(700, y, 3500, y);
+        b.line(x, 150, x, 2250);
+        b.record(2, Pen(kLineStyles[i], 0, 38));  // 3.04 pixels: 3
+        b.line(700, static_cast<int16_t>(y - 650), 3500, static_cast<int16_t>(y - 650));
+    }
+    b.record(2, Pen(3, 0, 0)).record(1, Brush(0, 0));
+    b.record(7, Rect(800, 150, 1201, 651));
+    b.record(6, Points({{2200, 150}, {2200, 750}, {2900, 750}, {2900, 300}, {3450, 300}}));
+}
+
+// Dashed pens wider than what they outline: small ellipses, a rectangle, an arc and a polyline, each
+// with a pen of 42 pixels (525 units) in every dashed style, one filled beneath its pen.
+void WideDashes(WpgBuilder &b) {
+    for (int i = 1; i < 5; ++i) {
+        const auto x = static_cast<int16_t>(500 + 850 * (i - 1));
+        b.record(2, Pen(kLineStyles[i], static_cast<uint8_t>(i), 525)).record(1, Brush(i == 2 ? 1 : 0, 14));
+        b.record(9, Ellipse(x, 1850, static_cast<int16_t>(60 + 40 * i), 90, 0, 0, 360, 0));
+        b.record(7, Rect(static_cast<int16_t>(x - 100), 1000, 200, 150));
+        b.record(6, Points({{static_cast<int16_t>(x - 150), 250}, {static_cast<int16_t>(x + 150), 250},
+                            {static_cast<int16_t>(x + 100), 500}}));
+    }
+}
+
 void Hatches(WpgBuilder &b, bool opaque) {
     b.record(2, Pen(1, 0, 0));
     // A coloured ground beneath, so that clear and opaque hatches differ.
@@ -303,6 +354,9 @@ const std::vector<Fixture> &Fixtures() {
         {"bitmap_turned", TurnedBitmaps},
         {"bitmap_one_bit", OneBitBitmaps},
         {"colour_map_later", LaterColourMap},
+        {"odd_frame", OddFrame, 9597, 7199},
+        {"dots", Dots, 3601, 2351},
+        {"pens_wide_dashed", WideDashes, 3600, 2350},
     };
     return fixtures;
 }

@@ -226,6 +226,46 @@ std::vector<SceneItem> Dashes() {
     return items;
 }
 
+// Dashed and dotted hairlines along rows and columns, in picture units that are no whole number
+// of pixels: a box, an open path around three sides and single lines.
+std::vector<SceneItem> DottedLines() {
+    std::vector<SceneItem> items;
+    const std::vector<std::vector<double>> patterns = {{100, 70}, {13, 26}, {90, 40, 13, 40}};
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        const double at = 300 + 700 * static_cast<double>(i);
+        Stroke s = SolidStroke(kBlack, 0);
+        s.dashes = patterns[i];
+        items.push_back(Stroked(PathBuilder().box(at, 1400, at + 555, 2150), s));
+        items.push_back(Stroked(PathBuilder().move(at, 250).line(at, 1150).line(at + 555, 1150).line(at + 555, 250), s));
+        items.push_back(Stroked(PathBuilder().move(2450, 2150 - 150 * static_cast<double>(i)).line(3400, 2150 - 150 * static_cast<double>(i)), s));
+        items.push_back(Stroked(PathBuilder().move(2500 + 300 * static_cast<double>(i), 250).line(2500 + 300 * static_cast<double>(i), 1600), s));
+    }
+    return items;
+}
+
+// Dashed strokes far wider than what they outline: a small circle, a box and a sharp open turn,
+// with each cap and join.
+std::vector<SceneItem> WideDashes() {
+    std::vector<SceneItem> items;
+    const LineCap caps[] = {LineCap::Butt, LineCap::Round, LineCap::Square};
+    const LineJoin joins[] = {LineJoin::Miter, LineJoin::Round, LineJoin::Bevel};
+    const Rgb colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i) {
+        const double x = 600 + 1150 * i;
+        Stroke s = SolidStroke(colours[i], 400, caps[i]);
+        s.join = joins[i];
+        s.dashes = {900, 500};
+        PathBuilder circle;
+        circle.move(x + 100, 1800).cubic(x + 100, 1855, x + 55, 1900, x, 1900).cubic(x - 55, 1900, x - 100, 1855, x - 100, 1800)
+            .cubic(x - 100, 1745, x - 55, 1700, x, 1700).cubic(x + 55, 1700, x + 100, 1745, x + 100, 1800).close();
+        items.push_back(Stroked(circle, s));
+        items.push_back(Filled(PathBuilder().box(x - 150, 950, x + 150, 1250), SolidPaint(kYellow), FillRule::EvenOdd, s));
+        s.dashes = {600, 300};
+        items.push_back(Stroked(PathBuilder().move(x - 250, 250).line(x + 250, 300).line(x - 200, 450), s));
+    }
+    return items;
+}
+
 // A zigzag with each join, a turn too sharp for a mitre (bevelled beyond the limit), and a closed box.
 std::vector<SceneItem> Joins() {
     std::vector<SceneItem> items;
@@ -303,7 +343,8 @@ const std::vector<Scene> &Scenes() {
     static const std::vector<Scene> scenes = {
         {"shape_fill_rules", FillRules()}, {"shape_curves", Curves()},      {"shape_gradients", Gradients()},
         {"shape_dashes", Dashes()},        {"shape_joins", Joins()},        {"shape_thin", ThinLines()},
-        {"bitmap_skewed", SkewedBitmaps()},
+        {"bitmap_skewed", SkewedBitmaps()},  {"shape_dotted", DottedLines()},
+        {"shape_wide_dashes", WideDashes()},
     };
     return scenes;
 }
