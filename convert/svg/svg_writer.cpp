@@ -259,7 +259,7 @@ void VectorWriter::Item(const vswpgconv::Item &item) {
     if (!dashes.segments.empty()) {
         if (item.kind == ItemKind::Line || !outline.fillable || a.brush.style == kBrushNone) e.clear();
         e += "<path d=\"";
-        AppendPath(e, dashes);
+        AppendPathData(e, dashes.segments);
         e += "\" fill=\"";
         e += Hex(ResolveColor(a.pen.color, p_->palette));
         e += "\"/>\n";

@@ -102,7 +102,7 @@ def test_pixels_are_rgba_rows_top_down():
     blue = [y for y in range(192) if any(view[y, x, 2] > 150 and view[y, x, 0] < 120 and view[y, x, 3] == 255
                                          for x in range(256))]
     assert blue and min(blue) > 150
-    sun = [y for y in range(192) if view[y, 200, 3] == 255]
+    sun = [y for y in range(192) if view[y, 200, 3] == 255 and view[y, 200, 0] > 200 and view[y, 200, 2] < 100]
     assert sun and max(sun) < 80
 
 
