@@ -49,14 +49,15 @@ Body Zigzag(int x, int y, int w, int h, int points) {
     return body;
 }
 
-// Text 1200 units high, sans-serif, left and baseline aligned. (Its attributes are built in a named
-// body: GCC 12 sees an overflow that is not there when a temporary body is chained and inlined.)
+// The attributes of a text 1200 units high in the sans-serif face, left and baseline aligned, in
+// colour 1: made apart from the text, since GCC 12 at -O3, inlining the whole chain of a case, sees
+// an overflow of the record's bytes that is not there.
+[[gnu::noinline]] Body TextAttributes() {
+    return Body().i16(0).i16(1200).fill(10, 0).u16(0x1150).u8(0).u8(0).u8(1).u8(1).i16(0);
+}
+
 void AddText(WpgBuilder &b, int16_t x, int16_t y) {
-    // Width 0, height 1200, ten bytes unused, font type 0x1150, a byte unused, the alignments 0
-    // and 1, colour 1, angle 0.
-    Body attributes;
-    attributes.i16(0).i16(1200).fill(10, 0).u16(0x1150).u8(0).u8(0).u8(1).u8(1).i16(0);
-    b.record(13, attributes);
+    b.record(13, TextAttributes());
     const std::string text = "Text of some size across the page";
     b.record(12, Body().i16(static_cast<int16_t>(text.size())).i16(x).i16(static_cast<int16_t>(y + 4000)).text(text));
 }
