@@ -3,10 +3,11 @@
 #include <libdeflate.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <new>
 #include <thread>
+
+#include "convert/sink/job_pool.h"
 
 namespace vswpgconv {
 
@@ -54,68 +55,14 @@ void Compress(StripDeflater::Job &job, libdeflate_compressor *c) {
 
 }  // namespace
 
-class StripDeflater::Pool {
+// Each thread keeps a compressor of the level from strip to strip.
+class StripDeflater::Pool : public JobPool<StripDeflater::Job> {
 public:
-    Pool(unsigned threads, int level) : level_(level) {
-        try {
-            for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
-        } catch (const std::exception &) {
-            // Fewer threads than asked: those started work (none at all is handled by the caller).
-        }
-    }
-    ~Pool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread &worker : workers_) worker.join();
-    }
-    size_t size() const { return workers_.size(); }
-
-    void Push(Job *job) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(job);
-        }
-        wake_.notify_one();
-    }
-    bool Done(const Job *job) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return job->done;
-    }
-    void Wait(const Job *job) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [job] { return job->done; });
-    }
-
-private:
-    void Work() {
-        Compressor compressor(level_);
-        for (;;) {
-            Job *job = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-                if (stop_) return;
-                job = queue_.front();
-                queue_.pop_front();
-            }
-            Compress(*job, compressor.c);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                job->done = true;
-            }
-            done_.notify_all();
-        }
-    }
-
-    int level_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::deque<Job *> queue_;
-    bool stop_ = false;
-    std::vector<std::thread> workers_;
+    Pool(unsigned threads, int level)
+        : JobPool(threads, [level] {
+              auto compressor = std::make_shared<Compressor>(level);
+              return Worker([compressor](Job &job) { Compress(job, compressor->c); });
+          }) {}
 };
 
 StripDeflater::StripDeflater(int level, unsigned threads) : level_(std::clamp(level, 1, 12)) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <new>
 #include <thread>
 
 #include "convert/png/zlib_stream.h"
+#include "convert/sink/job_pool.h"
 
 namespace vswpgconv {
 
@@ -98,66 +98,14 @@ void Compress(ImageDeflater::Job &job, DeflateStream &stream, size_t rowBytes,
 
 }  // namespace
 
-class ImageDeflater::Pool {
+// Each thread keeps a stream state from strip to strip.
+class ImageDeflater::Pool : public JobPool<ImageDeflater::Job> {
 public:
     Pool(unsigned threads, size_t rowBytes, const DeflateSettings &settings)
-        : rowBytes_(rowBytes), settings_(settings) {
-        try {
-            for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
-        } catch (const std::exception &) {
-            // Fewer threads than asked: those started work (none at all is handled by the caller).
-        }
-    }
-    ~Pool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread &worker : workers_) worker.join();
-    }
-    size_t size() const { return workers_.size(); }
-
-    void Push(Job *job) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(job);
-        }
-        wake_.notify_one();
-    }
-    void Wait(Job *job) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [job] { return job->done.load(std::memory_order_acquire); });
-    }
-
-private:
-    void Work() {
-        DeflateStream stream;
-        for (;;) {
-            Job *job = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-                if (stop_) return;
-                job = queue_.front();
-                queue_.pop_front();
-            }
-            Compress(*job, stream, rowBytes_, settings_);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                job->done.store(true, std::memory_order_release);
-            }
-            done_.notify_all();
-        }
-    }
-
-    size_t rowBytes_;
-    DeflateSettings settings_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::deque<Job *> queue_;
-    bool stop_ = false;
-    std::vector<std::thread> workers_;
+        : JobPool(threads, [rowBytes, settings] {
+              auto stream = std::make_shared<DeflateStream>();
+              return Worker([stream, rowBytes, settings](Job &job) { Compress(job, *stream, rowBytes, settings); });
+          }) {}
 };
 
 ImageDeflater::ImageDeflater(size_t rowBytes, const DeflateSettings &settings, Spool &out)
