@@ -30,25 +30,6 @@ struct Map {
     std::vector<uint32_t> rgb;
 };
 
-// The first two pixels of a PNG, or of the PNG the first image of an SVG holds, as 0xRRGGBB.
-std::vector<uint32_t> FirstPixels(const std::string &out, Format format) {
-    std::string png = out;
-    if (format == Format::Svg) {
-        const std::string prefix = "data:image/png;base64,";
-        const size_t at = out.find(prefix);
-        if (at == std::string::npos) return {};
-        const size_t start = at + prefix.size();
-        png = wpgtest::DecodeBase64(out.substr(start, out.find('"', start) - start));
-    }
-    const wpgtest::DecodedPng image = wpgtest::DecodePng(png);
-    std::vector<uint32_t> row;
-    for (uint32_t x = 0; x < 2 && x < image.width; ++x) {
-        const uint8_t *p = image.pixel(x, 0);
-        row.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
-    }
-    return row;
-}
-
 // A 1-bit bitmap of 8 x 1 pixels, 0 then 1 then six 0s.
 const Bytes &OneBitLine() {
     static const Bytes line = wpgtest::RleEncodeLiteral({{0x40}});
@@ -91,11 +72,11 @@ TEST(ColourMaps, GiveAOneBitBitmapItsTwoColours) {
             if (c.after.empty()) {
                 const Converted out = wpgtest::ConvertBytes(picture.bytes(), format);
                 ASSERT_EQ(out.result.status, Status::Ok) << out.result.message;
-                EXPECT_EQ(FirstPixels(out.out, format), expected) << "the bitmap picture";
+                EXPECT_EQ(wpgtest::FirstRowColours(out.out, format == Format::Svg, 2), expected) << "the bitmap picture";
             }
             const Converted out = wpgtest::ConvertBytes(vector.bytes(), format);
             ASSERT_EQ(out.result.status, Status::Ok) << out.result.message;
-            EXPECT_EQ(FirstPixels(out.out, format), expected) << "the bitmap in a vector picture";
+            EXPECT_EQ(wpgtest::FirstRowColours(out.out, format == Format::Svg, 2), expected) << "the bitmap in a vector picture";
         }
     }
 }

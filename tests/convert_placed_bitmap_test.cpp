@@ -155,25 +155,6 @@ TEST(PlacedBitmaps, TheirPixelsTogetherAreBounded) {
     EXPECT_NE(svg.result.message.find("bitmaps of the picture are too large"), std::string::npos) << svg.result.message;
 }
 
-// The first row of a PNG, or of the PNG the first image of an SVG holds, as colours 0xRRGGBB.
-std::vector<uint32_t> FirstRow(const std::string &out, Format format, size_t pixels) {
-    std::string png = out;
-    if (format == Format::Svg) {
-        const std::string prefix = "data:image/png;base64,";
-        const size_t at = out.find(prefix);
-        if (at == std::string::npos) return {};
-        const size_t start = at + prefix.size();
-        png = wpgtest::DecodeBase64(out.substr(start, out.find('"', start) - start));
-    }
-    const wpgtest::DecodedPng image = wpgtest::DecodePng(png);
-    std::vector<uint32_t> row;
-    for (uint32_t x = 0; x < pixels && x < image.width; ++x) {
-        const uint8_t *p = image.pixel(x, 0);
-        row.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
-    }
-    return row;
-}
-
 // Red then blue, enlarged from 2 pixels to 3: the same pixels as a bitmap picture (at scale 1.5)
 // and inside a vector picture (a type-11 bitmap of 2 pixels at 64 an inch, 3 output pixels wide),
 // in SVG and PNG alike: each output pixel shows the pixel its centre falls in.
@@ -188,9 +169,9 @@ TEST(PlacedBitmaps, EnlargedWithTheNearestPixelRuleOfABitmapPicture) {
     for (const Format format : {Format::Svg, Format::Png}) {
         if (!vswpgconv::FormatAvailable(format)) continue;
         SCOPED_TRACE(vswpgconv::FormatName(format));
-        EXPECT_EQ(FirstRow(wpgtest::Output(bitmap.endOfData().bytes(), format, 0, 1.5), format, 3), expected)
+        EXPECT_EQ(wpgtest::FirstRowColours(wpgtest::Output(bitmap.endOfData().bytes(), format, 0, 1.5), format == Format::Svg, 3), expected)
             << "the bitmap picture";
-        EXPECT_EQ(FirstRow(wpgtest::Output(vector.endOfData().bytes(), format), format, 3), expected)
+        EXPECT_EQ(wpgtest::FirstRowColours(wpgtest::Output(vector.endOfData().bytes(), format), format == Format::Svg, 3), expected)
             << "the bitmap in a vector picture";
     }
 }

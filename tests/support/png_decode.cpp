@@ -92,4 +92,22 @@ std::string DecodeBase64(const std::string &text) {
     return out;
 }
 
+std::vector<uint32_t> FirstRowColours(const std::string &out, bool svg, size_t count) {
+    std::string png = out;
+    if (svg) {
+        const std::string prefix = "data:image/png;base64,";
+        const size_t at = out.find(prefix);
+        if (at == std::string::npos) return {};
+        const size_t start = at + prefix.size();
+        png = DecodeBase64(out.substr(start, out.find('"', start) - start));
+    }
+    const DecodedPng image = DecodePng(png);
+    std::vector<uint32_t> row;
+    for (uint32_t x = 0; x < count && x < image.width; ++x) {
+        const uint8_t *p = image.pixel(x, 0);
+        row.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+    }
+    return row;
+}
+
 }  // namespace wpgtest

@@ -25,4 +25,8 @@ DecodedPng DecodePng(const std::string &png);
 // Standard base64 (as in a data URI) back to bytes; "<bad character>" for text that is not.
 std::string DecodeBase64(const std::string &text);
 
+// The first pixels (at most count) of the first row of a PNG, or of the first PNG an SVG holds
+// (svg true), as colours 0xRRGGBB; empty when there is none.
+std::vector<uint32_t> FirstRowColours(const std::string &out, bool svg, size_t count);
+
 }  // namespace wpgtest
