@@ -1,9 +1,12 @@
 # The shared library's dynamic symbol table holds exactly the filter's C names: the entry routines,
 # the file routines, the record reader and the two readers, SODummy, SUAlloc and the two data
 # tables. No C++ name, no helper. A name added to src/vswpg.map must be added here too, on purpose.
+# Run with -DHEADER=FILE -DSONAME=NAME, it checks a library whose exports are the functions that
+# header declares with VSWPG_CONV_API (libvswpgconv.so, tests/capi.cmake) instead.
 #
 # This file is both the test's registration (included by tests/CMakeLists.txt) and the check
-# itself (run as `cmake -DLIBRARY=... -DNM=... -DOBJDUMP=... -P exported_symbols.cmake`).
+# itself (run as `cmake -DLIBRARY=... -DNM=... -DOBJDUMP=... [-DHEADER=... -DSONAME=...]
+# -P exported_symbols.cmake`).
 
 set(VSWPG_EXPORTED_FUNCTIONS
   VwGetRtns
@@ -24,6 +27,22 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 cmake_minimum_required(VERSION 3.25)
+
+if(DEFINED HEADER)
+  file(READ ${HEADER} header)
+  string(REGEX MATCHALL "VSWPG_CONV_API [^(]*[ *](vswpg_[a-z_]+)\\(" declarations "${header}")
+  set(VSWPG_EXPORTED_FUNCTIONS "")
+  set(VSWPG_EXPORTED_DATA "")
+  foreach(declaration IN LISTS declarations)
+    string(REGEX REPLACE ".*[ *](vswpg_[a-z_]+)\\($" "\\1" name "${declaration}")
+    list(APPEND VSWPG_EXPORTED_FUNCTIONS ${name})
+  endforeach()
+  if(NOT VSWPG_EXPORTED_FUNCTIONS)
+    message(FATAL_ERROR "no VSWPG_CONV_API function found in ${HEADER}")
+  endif()
+else()
+  set(SONAME libvswpg.so.0)
+endif()
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -65,8 +84,9 @@ foreach(name IN LISTS expected)
 endforeach()
 
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT headers MATCHES "SONAME +libvswpg\\.so\\.0\n")
-  list(APPEND problems "SONAME is not libvswpg.so.0")
+string(REPLACE "." "\\." soname_pattern "${SONAME}")
+if(NOT status EQUAL 0 OR NOT headers MATCHES "SONAME +${soname_pattern}\n")
+  list(APPEND problems "SONAME is not ${SONAME}")
 endif()
 
 list(LENGTH found count)
@@ -74,4 +94,4 @@ if(problems)
   list(JOIN problems "\n  " report)
   message(FATAL_ERROR "${LIBRARY}:\n  ${report}")
 endif()
-message(STATUS "${count} exported names, all expected; SONAME libvswpg.so.0")
+message(STATUS "${count} exported names, all expected; SONAME ${SONAME}")
