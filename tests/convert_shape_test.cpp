@@ -6,7 +6,6 @@
 // (tests/render, the scenes of tests/support/shape_scenes.h).
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 #include <cmath>
 #include <limits>
@@ -24,6 +23,7 @@
 #include "convert/pdf/pdf_writer.h"
 #include "convert/svg/svg_writer.h"
 #include "picture_fixture.h"
+#include "png_decode.h"
 #include "shape_scenes.h"
 
 namespace {
@@ -68,20 +68,9 @@ std::string Inflated(const std::string &pdf) {
     for (size_t at = pdf.find("/FlateDecode >>\nstream\n"); at != std::string::npos;
          at = pdf.find("/FlateDecode >>\nstream\n", at + 1)) {
         const size_t begin = at + 23, end = pdf.find("\nendstream", begin);
-        z_stream z{};
-        inflateInit(&z);
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(pdf.data() + begin));
-        z.avail_in = static_cast<uInt>(end - begin);
-        char chunk[1 << 14];
-        int r = Z_OK;
-        while (r == Z_OK) {
-            z.next_out = reinterpret_cast<Bytef *>(chunk);
-            z.avail_out = sizeof chunk;
-            r = inflate(&z, Z_NO_FLUSH);
-            out.append(chunk, sizeof chunk - z.avail_out);
-        }
-        inflateEnd(&z);
-        EXPECT_EQ(r, Z_STREAM_END) << "a content stream that does not inflate";
+        const wpgtest::Inflated inflated = wpgtest::InflateZlib(pdf.data() + begin, end - begin);
+        out += inflated.bytes;
+        EXPECT_TRUE(inflated.whole) << "a content stream that does not inflate";
     }
     return out;
 }

@@ -4,7 +4,6 @@
 // number of threads.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "convert/convert.h"
 #include "convert/pdf/strip_deflater.h"
 #include "convert_fixture.h"
+#include "png_decode.h"
 #include "run_program.h"
 #include "wpg_builder.h"
 
@@ -26,23 +26,9 @@ using wpgtest::Bytes;
 using wpgtest::WpgBuilder;
 
 std::string Inflate(const uint8_t *data, size_t n) {
-    z_stream z{};
-    EXPECT_EQ(inflateInit(&z), Z_OK);
-    std::string out;
-    char chunk[1 << 14];
-    z.next_in = const_cast<Bytef *>(data);
-    z.avail_in = static_cast<uInt>(n);
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef *>(chunk);
-        z.avail_out = sizeof chunk;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(chunk, sizeof chunk - z.avail_out);
-    }
-    EXPECT_EQ(rc, Z_STREAM_END) << "each strip is one whole zlib stream";
-    EXPECT_EQ(z.avail_in, 0u) << "and nothing after it";
-    inflateEnd(&z);
-    return out;
+    const wpgtest::Inflated inflated = wpgtest::InflateZlib(data, n);
+    EXPECT_TRUE(inflated.whole) << "each strip is one whole zlib stream, and nothing after it";
+    return inflated.bytes;
 }
 
 // Strips of different sizes (an empty one, one far over the strip size), pushed as fast as the

@@ -19,24 +19,31 @@ bool ImageDataChecks(const std::string &png, std::string &error) {
         if (png.compare(at + 4, 4, "IDAT") == 0) data.append(png, at + 8, n);
         at += 12 + n;
     }
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    std::vector<uint8_t> sink(1 << 16);
-    z.next_in = reinterpret_cast<Bytef *>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = sink.data();
-        z.avail_out = static_cast<uInt>(sink.size());
-        rc = inflate(&z, Z_NO_FLUSH);
-    }
-    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
+    const bool whole = InflateZlib(data.data(), data.size()).whole;
     if (!whole) error = "the image data is not one whole zlib stream with a good checksum";
     return whole;
 }
 
 }  // namespace
+
+Inflated InflateZlib(const void *data, size_t size) {
+    Inflated out;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return out;
+    char chunk[1 << 14];
+    z.next_in = static_cast<Bytef *>(const_cast<void *>(data));
+    z.avail_in = static_cast<uInt>(size);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.bytes.append(chunk, sizeof chunk - z.avail_out);
+    }
+    out.whole = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return out;
+}
 
 DecodedPng DecodePng(const std::string &png) {
     DecodedPng out;

@@ -25,6 +25,14 @@ DecodedPng DecodePng(const std::string &png);
 // Standard base64 (as in a data URI) back to bytes; "<bad character>" for text that is not.
 std::string DecodeBase64(const std::string &text);
 
+// A zlib stream inflated: its bytes, and whether it is one whole stream (its checksum good) that
+// ends where the data does.
+struct Inflated {
+    std::string bytes;
+    bool whole = false;
+};
+Inflated InflateZlib(const void *data, size_t size);
+
 // The first pixels (at most count) of the first row of a PNG, or of the first PNG an SVG holds
 // (svg true), as colours 0xRRGGBB; empty when there is none.
 std::vector<uint32_t> FirstRowColours(const std::string &out, bool svg, size_t count);
