@@ -11,6 +11,7 @@
 #include <limits>
 #include <numbers>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -343,10 +344,20 @@ TEST(SkewedBitmaps, TurnedMirroredAndShearedInEveryWriter) {
         EXPECT_NE(d.svg.find("<image x=\"20\" y=\"80\" width=\"20\" height=\"20\""), std::string::npos) << c.what;
         if (!CairoAvailable()) continue;
         EXPECT_NE(d.pdf.find("20 80 19.98 19.98 re\nW n\n"), std::string::npos) << c.what << ": clipped to the run";
-        EXPECT_NE(d.pdf.find("BI /W 2 /H 2 "), std::string::npos) << c.what << ": the grid itself, under its matrix";
+        // The PDF's image: the box's 20 x 20 pixels as the PNG has them, each twice across and down.
+        const size_t image = d.pdf.find("BI /W 40 /H 40 /CS /RGB /BPC 8 /I false ID ");
+        ASSERT_NE(image, std::string::npos) << c.what;
+        const std::string_view rgb = std::string_view(d.pdf).substr(d.pdf.find("ID ", image) + 3, 40 * 40 * 3);
+        ASSERT_EQ(rgb.size(), 40u * 40 * 3);
 #if VSWPG_HAVE_CAIRO
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 2; ++j) EXPECT_EQ(d.png.at(25 + 10 * j, 85 + 10 * i), c.quarters[i][j]) << c.what;
+        for (int v = 0; v < 40; ++v)
+            for (int u = 0; u < 40; ++u) {
+                const auto *px = reinterpret_cast<const uint8_t *>(rgb.data()) + 3 * (40 * v + u);
+                const uint32_t colour = 0xFF000000u | uint32_t{px[0]} << 16 | uint32_t{px[1]} << 8 | px[2];
+                ASSERT_EQ(colour, d.png.at(20 + u / 2, 80 + v / 2)) << c.what << " at " << u << "," << v;
+            }
         EXPECT_EQ(d.png.at(19, 85), kWhitePixel) << c.what;
         EXPECT_EQ(d.png.at(40, 99), kWhitePixel) << c.what;
 #endif
@@ -363,7 +374,7 @@ TEST(SkewedBitmaps, TurnedMirroredAndShearedInEveryWriter) {
     d = Draw({Bitmap(wpgtest::SkewedBitmap(wpgtest::BlockBitmap(2, 2, Quarter, 1), at(0, 20), at(0, 0), at(20, 20)))});
     EXPECT_EQ(d.png.at(25, 85), g);
     EXPECT_EQ(d.png.at(35, 85), kWhitePixel) << "the second row never came";
-    EXPECT_NE(d.pdf.find("BI /W 2 /H 1 "), std::string::npos);
+    EXPECT_NE(d.pdf.find("\n20 80 9.98 19.98 re\nW n\n"), std::string::npos) << "clipped to the row that came";
 #endif
 }
 

@@ -100,6 +100,7 @@ std::string Pdf(const Bytes &file, unsigned threads) {
     ConvertOptions options;
     options.format = Format::Pdf;
     options.threads = threads;
+    options.scale = 3;  // the bitmap's image of output pixels too large for a strip
     return wpgtest::Output(file, options);
 }
 
@@ -147,7 +148,8 @@ TEST(PdfStrips, APageOfManyStripsIsValidAndTheSameWhateverTheThreads) {
     EXPECT_EQ(direct, streams - 1) << "the bitmap streamed, the rest strips";
     EXPECT_EQ(drawing.rfind("q ", 0), 0u);
     EXPECT_EQ(drawing.substr(drawing.size() - 2), "Q\n");
-    EXPECT_NE(drawing.find("BI /W 1000 /H 400 "), std::string::npos);
+    // The bitmap's box of 1152 x 576 output pixels, each pixel of it repeated twice across and down.
+    EXPECT_NE(drawing.find("BI /W 2304 /H 1152 "), std::string::npos);
 
     // And poppler reads and draws it without a word.
     if (::access("/usr/bin/pdftoppm", X_OK) != 0) GTEST_SKIP() << "no pdftoppm (Debian: poppler-utils)";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "convert/pixels/glyph_outline.h"
 #include "convert/pixels/number_text.h"
 #include "convert/pixels/pixel_space.h"
+#include "convert/pixels/resample.h"
 #include "convert/pdf/pdf_shape.h"
 #include "convert/pdf/pdf_text.h"
 
@@ -78,6 +80,11 @@ constexpr size_t kContentPiece = 1 << 16;
 // through a deflater of its own, since a strip is compressed whole, and an inline image cannot be
 // split between two content streams.
 constexpr size_t kLargestStripImage = StripDeflater::kStripBytes * 4;
+
+// A bitmap drawn as an image of the output's own pixels (GridImage) has each repeated this often
+// across and down, up to this many pixels of the image; a larger one is the bitmap, scaled.
+constexpr uint32_t kGridRepeat = 2;
+constexpr uint64_t kLargestGridImage = uint64_t{4} << 20;
 
 class PdfWriter : public PictureSink {
 public:
@@ -144,6 +151,9 @@ private:
     std::string Pattern(const Brush &brush);
     std::string Glyph(vswpgconv::Face face, unsigned long index);
     void Text(const VectorPicture &window, const vswpgconv::Item &item);
+    bool GridBitmap(const BitmapPicture &b, const PixelBox &box);
+    bool GridImage(int64_t x, int64_t y, uint64_t width, uint64_t rows,
+                   const std::function<void(uint64_t y, uint8_t *rgb)> &row);
     bool EnterPage(size_t page);
 
     RenderOptions options_;
@@ -598,7 +608,8 @@ bool PdfWriter::Item(const VectorPicture &window, const vswpgconv::Item &item, s
 
 // A bitmap of the picture as an inline image of the rows that arrived, in the box snapped to whole
 // pixels, unsmoothed: its bytes go into the page's content stream, deflated with it, so that the
-// page is still written as it is read.
+// page is still written as it is read. Up to kLargestGridImage, the image is the box's visible
+// pixels as the PNG has them (GridImage); beyond, the bitmap itself, scaled by the viewer.
 bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t page) {
     if (!EnterPage(page)) return out_.ok();
     if (placed.skewed) return SkewedBitmap(placed);
@@ -608,6 +619,7 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
     const PathPoint p0 = pixels_.Map({placed.left, placed.top}), p1 = pixels_.Map({placed.right, placed.bottom});
     const PixelBox box = SnapBox(p0.x, p0.y, p1.x, p1.y, px_.width, px_.height);
     if (box.empty()) return true;
+    if (box.visiblePixels() * kGridRepeat * kGridRepeat <= kLargestGridImage) return GridBitmap(b, box);
     const double w = static_cast<double>(box.x1 - box.x0);
     const double h = static_cast<double>(box.y1 - box.y0) * rows / b.header.height;
     const bool streamed = size_t{b.header.width} * 3 * rows > kLargestStripImage;
@@ -628,6 +640,59 @@ bool PdfWriter::Bitmap(const VectorPicture &, const PlacedBitmap &placed, size_t
     return streamed ? EndStreamed() : ItemDone();
 }
 
+// The visible part of an upright bitmap's box, resampled as the PNG has it, down to the last row
+// whose line arrived.
+bool PdfWriter::GridBitmap(const BitmapPicture &b, const PixelBox &box) {
+    uint64_t rows = 0;
+    for (int64_t y = box.vy0; y < box.vy1; ++y) {
+        const uint64_t j = static_cast<uint64_t>(y - box.y0);
+        const uint64_t src = NearestSource(j, b.header.height, static_cast<uint64_t>(box.y1 - box.y0));
+        if ((kFirstLineIsTop ? src : b.header.height - 1 - src) >= b.linesReceived) break;
+        ++rows;
+    }
+    if (rows == 0) return true;
+    const uint64_t width = static_cast<uint64_t>(box.vx1 - box.vx0);
+    const bool streamed = width * rows * kGridRepeat * kGridRepeat * 3 > kLargestStripImage;
+    if (streamed && !BeginStreamed()) return false;
+    content_ += "q ";
+    std::vector<uint8_t> scratch;
+    if (!GridImage(box.vx0, box.vy0, width, rows, [&](uint64_t y, uint8_t *rgb) {
+            ResampledRow(b, box, static_cast<int64_t>(y), rgb, scratch);
+        }))
+        return false;
+    Op("Q");
+    return streamed ? EndStreamed() : ItemDone();
+}
+
+// An image of width x rows output pixels at (x, y), row(y, rgb) giving row y, each pixel repeated
+// kGridRepeat times across and down: the image is drawn at 1/kGridRepeat of its size, which
+// poppler reduces by averaging the equal pixels of each output pixel's square, where it would smooth
+// an image of the pixels themselves drawn 1:1. Any viewer draws its pixels as whole squares.
+bool PdfWriter::GridImage(int64_t x, int64_t y, uint64_t width, uint64_t rows,
+                          const std::function<void(uint64_t y, uint8_t *rgb)> &row) {
+    // Pulled in at the right and the bottom as a hatch's runs are: poppler covers the pixel an
+    // image's far edge falls on, which on a pixel edge would be one more than the box.
+    const double w = static_cast<double>(width) - kPullIn, h = static_cast<double>(rows) - kPullIn;
+    Num(w), Num(0), Num(0), Num(-h), Num(static_cast<double>(x)), Num(static_cast<double>(y) + h);
+    Op("cm");
+    content_ += "BI /W " + std::to_string(width * kGridRepeat) + " /H " + std::to_string(rows * kGridRepeat) +
+                " /CS /RGB /BPC 8 /I false ID ";
+    std::vector<uint8_t> rgb(width * 3), repeated(width * 3 * kGridRepeat);
+    for (uint64_t j = 0; j < rows; ++j) {
+        std::fill(rgb.begin(), rgb.end(), 0);
+        row(j, rgb.data());
+        uint8_t *to = repeated.data();
+        for (uint64_t i = 0; i < width; ++i)
+            for (uint32_t k = 0; k < kGridRepeat; ++k, to += 3) std::copy_n(rgb.data() + 3 * i, 3, to);
+        for (uint32_t k = 0; k < kGridRepeat; ++k) {
+            content_.append(reinterpret_cast<const char *>(repeated.data()), repeated.size());
+            if (!Flush(false)) return false;
+        }
+    }
+    Op("\nEI");
+    return true;
+}
+
 bool PdfWriter::Shape(const VectorPicture &, const vswpgconv::Shape &shape, size_t page) {
     if (!EnterPage(page)) return out_.ok();
     const PixelShape pixels = ShapePixels(shape, pixels_);
@@ -643,11 +708,10 @@ bool PdfWriter::Shape(const VectorPicture &, const vswpgconv::Shape &shape, size
     return ItemDone();
 }
 
-// A turned, mirrored or sheared bitmap: the bitmap itself under the parallelogram's matrix, scaled
-// by the viewer without smoothing as an upright one is, clipped to the runs of whole pixels that
-// show the grid in the PNG (pixel_space.h), their right and bottom edges pulled in as a hatch's
-// are. Not resampled here as in the PNG and the SVG: poppler smooths an image it draws at less
-// than four times its size, 1:1 too, and samples the nearest pixel only beyond. A box of more than
+// A turned, mirrored or sheared bitmap, clipped to the runs of whole pixels that show the grid in
+// the PNG (pixel_space.h), their right and bottom edges pulled in as a hatch's are. Up to
+// kLargestGridImage, the visible box resampled as the PNG has it (GridImage); beyond, the bitmap
+// itself under the parallelogram's matrix, scaled by the viewer. A box of more than
 // kLargestSkewedBox pixels goes unclipped.
 bool PdfWriter::SkewedBitmap(const PlacedBitmap &placed) {
     const BitmapPicture &b = *placed.bitmap;
@@ -656,10 +720,12 @@ bool PdfWriter::SkewedBitmap(const PlacedBitmap &placed) {
     const PixelSpan rows = SkewedRows(skew);
     if (rows.x0 >= rows.x1) return out_.ok();
     const uint64_t width = static_cast<uint64_t>(skew.box.vx1 - skew.box.vx0);
-    const bool clipped = width * static_cast<uint64_t>(rows.x1 - rows.x0) <= kLargestSkewedBox;
+    const uint64_t height = static_cast<uint64_t>(rows.x1 - rows.x0);
+    const bool clipped = width * height <= kLargestSkewedBox;
+    const bool grid = width * height * kGridRepeat * kGridRepeat <= kLargestGridImage;
     // The clip's runs count too: at most one a row of pixels, some 30 bytes each.
-    const uint64_t bytes = uint64_t{b.header.width} * 3 * skew.rows +
-                           (clipped ? static_cast<uint64_t>(rows.x1 - rows.x0) * 32 : 0);
+    const uint64_t bytes = (grid ? width * height * kGridRepeat * kGridRepeat * 3 : uint64_t{b.header.width} * 3 * skew.rows) +
+                           (clipped ? height * 32 : 0);
     const bool streamed = bytes > kLargestStripImage;
     if (streamed && !BeginStreamed()) return false;
     content_ += "q\n";
@@ -671,6 +737,13 @@ bool PdfWriter::SkewedBitmap(const PlacedBitmap &placed) {
             Flush(false);
         });
         Op("W n");
+    }
+    if (grid) {
+        if (!GridImage(skew.box.vx0, rows.x0, width, height,
+                       [&](uint64_t y, uint8_t *rgb) { SkewedRow(b, skew, rows.x0 + static_cast<int64_t>(y), rgb); }))
+            return false;
+        Op("Q");
+        return streamed ? EndStreamed() : ItemDone();
     }
     // The image's unit square: its first row at the top, from the grid's first corner along the
     // first row, and down over the rows that arrived.
