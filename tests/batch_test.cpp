@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -319,7 +320,12 @@ std::vector<std::string> Temporaries(const std::string &folder) {
 pid_t WorkerWriting(pid_t batch, const std::string &folder, const std::string &name) {
     for (const auto &process : fs::directory_iterator("/proc")) {
         if (process.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = Slurp(process.path() / "stat");
+        std::string stat;
+        try {
+            stat = Slurp(process.path() / "stat");
+        } catch (const std::exception &) {
+            continue;  // the process ended while its status was read: reading it then fails (ESRCH)
+        }
         const size_t paren = stat.rfind(')');
         int parent = 0;
         char state = 0;
