@@ -29,7 +29,8 @@ else()
   endif()
 endif()
 
-file(INSTALL "${VSWPG_PYTHON_SOURCE}/vswpg" DESTINATION "$ENV{DESTDIR}${_dir}"
+# file(INSTALL) puts DESTDIR (a staged install, a package's tree) before the folder itself.
+file(INSTALL "${VSWPG_PYTHON_SOURCE}/vswpg" DESTINATION "${_dir}"
   FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
 # The library's path without DESTDIR: where it is once a package is in place.
 file(WRITE "$ENV{DESTDIR}${_dir}/vswpg/_library.py"

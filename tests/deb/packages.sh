@@ -27,6 +27,8 @@ deb_of() {
     [ -e "$1" ] || return 1
     echo "$1"
 }
+# The Python module's package, where the tree has the module.
+if deb_of python3-vswpg >/dev/null; then packages="$packages python3-vswpg"; fi
 
 # name: what the package must hold (paths under /usr, as patterns of dpkg-deb -c's names).
 for package in $packages; do
@@ -38,7 +40,12 @@ for package in $packages; do
     libvswpg-dev) want="usr/include/vswpg/vswpg.h usr/lib/*pkgconfig/vswpg.pc usr/lib/*libvswpg.so usr/lib/*cmake/vswpg/vswpgConfig.cmake" ;;
     wpgconv) want="usr/bin/wpgconv usr/share/bash-completion/completions/wpgconv" ;;
     vswpg-desktop) want="usr/share/thumbnailers/wpgconv.thumbnailer usr/share/mime/packages/vswpg-wpg.xml usr/lib/*gdk-pixbuf-2.0/*/loaders/libpixbufloader-wpg.so" ;;
+    python3-vswpg) want="usr/lib/python3/dist-packages/vswpg/__init__.py usr/lib/python3/dist-packages/vswpg/_library.py" ;;
     esac
+    # Nothing outside the system's folders (a staged install's own path must not leak in).
+    if grep -v -e '^\./$' -e '^\./usr/' -e '^\./etc/' "$work/$package.files" | grep -q .; then
+        fail "$package holds files outside /usr and /etc: $(grep -v -e '^\./$' -e '^\./usr/' -e '^\./etc/' "$work/$package.files" | head -n 3)"
+    fi
     for pattern in $want; do
         found=false
         while read -r file; do
@@ -100,6 +107,12 @@ for package in $packages; do dpkg -L "$package" >>"$work/installed.files"; done
 grep -q "^wpgconv " "$work/version.txt" || fail "wpgconv --version says: $(cat "$work/version.txt")"
 /usr/bin/wpgconv convert "$samples/sample.wpg" "$work/sample.png" --width 64 >/dev/null ||
     fail "the installed wpgconv does not convert the sample"
+case " $packages " in
+*" python3-vswpg "*)
+    /usr/bin/python3 -c "import sys, vswpg; vswpg.convert(sys.argv[1], sys.argv[2], width=64)" \
+        "$samples/sample.wpg" "$work/python.png" || fail "the installed Python module does not convert the sample"
+    ;;
+esac
 # The triggers of gdk-pixbuf and shared-mime-info made the module and the type known to every
 # program, with no variable set.
 unset GDK_PIXBUF_MODULE_FILE GDK_PIXBUF_MODULEDIR XDG_DATA_DIRS
@@ -119,6 +132,10 @@ while read -r file; do
     [ -d "$file" ] && continue
     if [ -e "$file" ] || [ -L "$file" ]; then fail "$file is left after dpkg --purge"; fi
 done <"$work/installed.files"
+# Nor what Python compiled of the module when the test imported it.
+if [ -e /usr/lib/python3/dist-packages/vswpg ]; then
+    fail "the Python module's folder is left after dpkg --purge: $(ls -A /usr/lib/python3/dist-packages/vswpg)"
+fi
 if gdk-pixbuf-thumbnailer -s 128 "$samples/sample.wpg" "$work/after.png" 2>/dev/null; then
     fail "gdk-pixbuf still opens WPG pictures after the purge"
 fi
