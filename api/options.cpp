@@ -20,8 +20,8 @@ constexpr unsigned kMostThreads = 1024;
 
 bool Known(const std::string &name) {
     if (name == kStrict || name == kThreads) return true;
-    for (const wpgconv::OptionSpec &spec : wpgconv::kConversionOptions)
-        if (std::strncmp(spec.name, "--", 2) == 0 && name == spec.name + 2) return true;
+    for (const wpgconv::OptionEntry &entry : wpgconv::kConversionOptions)
+        if (std::strncmp(entry.name, "--", 2) == 0 && name == entry.name + 2) return true;
     return false;
 }
 

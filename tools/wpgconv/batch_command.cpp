@@ -73,13 +73,13 @@ const char kBatchHelp[] =
     "with --strict), or DIR or the report cannot be written; 2 for a usage error.\n";
 
 // The batch's own options; the conversion's follow them.
-std::vector<OptionSpec> BatchOptions() {
-    std::vector<OptionSpec> specs = {
+std::vector<OptionEntry> BatchOptions() {
+    std::vector<OptionEntry> table = {
         {"-o", true},        {"--output", true},  {"-r", false},      {"--recursive", false}, {"-j", true},
         {"--jobs", true},    {"--timeout", true}, {"--update", false}, {"--shard", true},     {"--report", true},
         {"--strict", false}, {"--progress", false}, {"--quiet", false}};
-    specs.insert(specs.end(), kConversionOptions.begin(), kConversionOptions.end());
-    return specs;
+    table.insert(table.end(), kConversionOptions.begin(), kConversionOptions.end());
+    return table;
 }
 
 int Usage(const std::string &message) { return UsageError("convert", message); }

@@ -142,10 +142,10 @@ int Run(const std::vector<std::string> &args) {
         return UsageError("convert", BatchOnlyMessage(batchOnly));
     ParsedArgs parsed;
     std::string error;
-    std::vector<OptionSpec> specs = kConversionOptions;
-    specs.push_back({"--strict", false});
-    specs.push_back({"--timeout", true});
-    if (!ParseArgs(args, specs, parsed, error))
+    std::vector<OptionEntry> table = kConversionOptions;
+    table.push_back({"--strict", false});
+    table.push_back({"--timeout", true});
+    if (!ParseArgs(args, table, parsed, error))
         return UsageError("convert", error);
     if (parsed.help) {
         std::fputs(Help().c_str(), stdout);

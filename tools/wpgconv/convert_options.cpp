@@ -27,7 +27,7 @@ bool ParseCount(const std::string &text, uint64_t &value) {
 
 }  // namespace
 
-const std::vector<OptionSpec> kConversionOptions = {
+const std::vector<OptionEntry> kConversionOptions = {
     {"--format", true},      {"--scale", true},      {"--dpi", true},       {"--page", true},
     {"--type", true},        {"--max-output", true}, {"--max-pixels", true}, {"--max-pages", true},
     {"--max-bitmap-pixels", true}, {"--max-elements", true}, {"--max-work", true}, {"--compression", true},

@@ -12,7 +12,7 @@
 namespace wpgconv {
 
 // The options of the conversion itself, which both forms of convert take.
-extern const std::vector<OptionSpec> kConversionOptions;
+extern const std::vector<OptionEntry> kConversionOptions;
 
 // "svg", "png", "pdf" in any case.
 bool FormatFromName(std::string name, vswpgconv::Format &format);

@@ -14,7 +14,7 @@ const std::vector<Command> &Commands() {
     return commands;
 }
 
-bool ParseArgs(const std::vector<std::string> &args, const std::vector<OptionSpec> &specs,
+bool ParseArgs(const std::vector<std::string> &args, const std::vector<OptionEntry> &table,
                ParsedArgs &out, std::string &error) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -33,8 +33,8 @@ bool ParseArgs(const std::vector<std::string> &args, const std::vector<OptionSpe
         }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec *known = nullptr;
-        for (const OptionSpec &s : specs)
+        const OptionEntry *known = nullptr;
+        for (const OptionEntry &s : table)
             if (name == s.name) known = &s;
         if (known == nullptr) {
             error = "unknown option '" + name + "'";

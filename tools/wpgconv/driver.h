@@ -31,7 +31,7 @@ extern const Command kConvertCommand;
 const std::vector<Command> &Commands();
 
 // Options of one subcommand. A value option takes "--name VALUE" or "--name=VALUE".
-struct OptionSpec {
+struct OptionEntry {
     const char *name;  // with the leading dashes
     bool takesValue;
 };
@@ -43,9 +43,9 @@ struct ParsedArgs {
     bool has(const std::string &name) const { return values.count(name) != 0; }
 };
 
-// Parses args against specs; -h and --help are always known, "--" ends the options. False with a
+// Parses args against table; -h and --help are always known, "--" ends the options. False with a
 // message in error for an unknown option or a missing value.
-bool ParseArgs(const std::vector<std::string> &args, const std::vector<OptionSpec> &specs,
+bool ParseArgs(const std::vector<std::string> &args, const std::vector<OptionEntry> &table,
                ParsedArgs &out, std::string &error);
 
 // Prints the usage error and a pointer to the help on standard error; returns kExitUsage.
