@@ -345,7 +345,8 @@ TEST(PixelSpace, DashesOfOddPensBeginAndEndOnPixelEdges) {
     }
     EXPECT_EQ(DashOffset({}, 1), 0) << "solid";
 
-    // A hairline shape's dashes are whole pixels, started the same way; a wider stroke keeps its own.
+    // A hairline shape's dashes are whole pixels, started the same way, and so are a two-pixel
+    // pen's; a wider stroke keeps its own.
     Shape shape;
     shape.stroke = SolidStroke(0);
     shape.stroke.dashes = {30, 45};  // 2.4 and 3.6 pixels
@@ -358,8 +359,11 @@ TEST(PixelSpace, DashesOfOddPensBeginAndEndOnPixelEdges) {
     for (const double edge : DashEdges(hairline.stroke.dashes, hairline.stroke.dashOffset, start))
         EXPECT_EQ(edge, std::floor(edge));
     shape.stroke.width = 25;  // 2 pixels
-    EXPECT_EQ(ShapePixels(shape, frame).stroke.dashes, (std::vector<double>{2.4, 3.6}));
+    EXPECT_EQ(ShapePixels(shape, frame).stroke.dashes, (std::vector<double>{2, 4}));
     EXPECT_EQ(ShapePixels(shape, frame).stroke.dashOffset, 0);
+    shape.stroke.width = 38;  // 3 pixels
+    EXPECT_EQ(ShapePixels(shape, frame).stroke.pixels, 3);
+    EXPECT_EQ(ShapePixels(shape, frame).stroke.dashes, (std::vector<double>{2.4, 3.6}));
 }
 
 // The offset of a gradient at pixel p, worked out in the gradient's own space.

@@ -452,7 +452,9 @@ PixelShape ShapePixels(const Shape &shape, const PixelFrame &frame) {
         s.color = st.color;
         s.pixels = StrokePixels(st, frame);
         s.dashes = StrokeDashes(st, frame);
-        if (s.pixels == 1) {
+        // Pens of one and two pixels: dashes of a fraction of a pixel come out one pixel here and
+        // two there, in a beat along the line, in every renderer but Cairo; whole pixels do not.
+        if (s.pixels <= 2) {
             double period = 0;
             for (double &d : s.dashes) period += d = std::round(d);
             if (period < kFinestDashPeriod) s.dashes.clear();

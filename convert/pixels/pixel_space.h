@@ -200,8 +200,8 @@ constexpr double kFinestDashPeriod = 2;
 
 // The dash pattern of a stroke in pixels (picture units times the frame's k), an even count of
 // lengths; empty (solid) for no dashes, a pattern finer than kFinestDashPeriod, or one with a
-// negative or endless length. ShapePixels rounds a hairline's lengths to whole pixels, so that its
-// dashes, started by DashOffset, cover whole pixels.
+// negative or endless length. ShapePixels rounds the lengths of a pen of one or two pixels to whole
+// pixels, so that its dashes, started by DashOffset, cover whole pixels.
 std::vector<double> StrokeDashes(const Stroke &stroke, const PixelFrame &frame);
 
 // A shape's fill in output pixels. A linear gradient under any affine map is still linear: its
