@@ -28,11 +28,7 @@ using wpgtest::ProgramResult;
 using wpgtest::Slurp;
 using wpgtest::WpgBuilder;
 
-ProgramResult Wpgconv(const std::vector<std::string> &args) {
-    std::vector<std::string> argv = {VSWPG_WPGCONV};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return wpgtest::RunProgram(argv);
-}
+using wpgtest::Wpgconv;
 
 bool OneLine(const std::string &s) { return !s.empty() && s.back() == '\n' && s.find('\n') == s.size() - 1; }
 

@@ -22,11 +22,7 @@ namespace {
 
 using wpgtest::ProgramResult;
 
-ProgramResult Wpgconv(const std::vector<std::string> &args) {
-    std::vector<std::string> argv = {VSWPG_WPGCONV};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return wpgtest::RunProgram(argv);
-}
+using wpgtest::Wpgconv;
 
 std::string Sample(const std::string &name) { return std::string(VSWPG_SOURCE_DIR) + "/samples/" + name; }
 

@@ -20,11 +20,7 @@ namespace {
 
 using wpgtest::ProgramResult;
 
-ProgramResult Wpgconv(const std::vector<std::string> &args) {
-    std::vector<std::string> argv = {VSWPG_WPGCONV};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return wpgtest::RunProgram(argv);
-}
+using wpgtest::Wpgconv;
 
 bool OneLine(const std::string &s) { return !s.empty() && s.back() == '\n' && s.find('\n') == s.size() - 1; }
 

@@ -15,6 +15,7 @@
 #include "convert/level2/byte_reader.h"
 #include "convert/level2/level2.h"
 #include "convert/level2/record_framing.h"
+#include "files.h"
 #include "host/file_source.h"
 #include "level2_recorder.h"
 #include "wpg2_builder.h"
@@ -281,13 +282,8 @@ TEST(Level2Framing, TellsLevel2ByItsHeader) {
 const fs::path kGolden2 = fs::path(VSWPG_SHARED_DIR) / "golden2";
 
 std::vector<fs::path> GoldenPictures() {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (fs::is_directory(kGolden2, ec))
-        for (const auto &entry : fs::directory_iterator(kGolden2, ec))
-            if (entry.path().extension() == ".wpg") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
+    const std::vector<std::string> files = wpgtest::Golden2Pictures();
+    return std::vector<fs::path>(files.begin(), files.end());
 }
 
 Bytes Slurp(const fs::path &path) {

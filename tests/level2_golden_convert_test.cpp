@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "run_program.h"
 
 namespace {
@@ -24,13 +25,8 @@ namespace fs = std::filesystem;
 const fs::path kGolden2 = fs::path(VSWPG_SHARED_DIR) / "golden2";
 
 std::vector<fs::path> GoldenPictures() {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (fs::is_directory(kGolden2, ec))
-        for (const auto &entry : fs::directory_iterator(kGolden2, ec))
-            if (entry.path().extension() == ".wpg") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
+    const std::vector<std::string> files = wpgtest::Golden2Pictures();
+    return std::vector<fs::path>(files.begin(), files.end());
 }
 
 std::string Head(const fs::path &path, size_t n) {

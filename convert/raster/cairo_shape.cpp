@@ -73,6 +73,16 @@ SurfacePtr BitmapSurface(int64_t width, int64_t height, std::string &error) {
     return surface;
 }
 
+void PaintBitmapSurface(cairo_t *cr, cairo_surface_t *surface, int64_t x, int64_t y, int64_t width, int64_t height) {
+    cairo_surface_mark_dirty(surface);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, surface, static_cast<double>(x), static_cast<double>(y));
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, static_cast<double>(x), static_cast<double>(y), static_cast<double>(width), static_cast<double>(height));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 void AddSegment(cairo_t *cr, const Segment &s) {
     switch (s.kind) {
     case SegmentKind::Move: cairo_move_to(cr, s.p[0].x, s.p[0].y); break;
@@ -242,14 +252,7 @@ bool PaintSkewed(cairo_t *cr, const BitmapPicture &bitmap, const SkewedPixels &p
         for (int64_t x = span.x0 - box.vx0; x < span.x1 - box.vx0; ++x)
             row[x] = 0xFF000000u | uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
     }
-    cairo_surface_mark_dirty(surface.get());
-    cairo_save(cr);
-    cairo_set_source_surface(cr, surface.get(), static_cast<double>(box.vx0), static_cast<double>(box.vy0));
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, static_cast<double>(box.vx0), static_cast<double>(box.vy0), static_cast<double>(width),
-                    static_cast<double>(height));
-    cairo_fill(cr);
-    cairo_restore(cr);
+    PaintBitmapSurface(cr, surface.get(), box.vx0, box.vy0, width, height);
     return true;
 }
 

@@ -37,6 +37,10 @@ void PaintShape(cairo_t *cr, const PixelShape &shape, bool raster);
 // reason in error when it cannot be held.
 SurfacePtr BitmapSurface(int64_t width, int64_t height, std::string &error);
 
+// Paints a BitmapSurface whose pixels have been written 1:1 onto cr at (x, y) in output pixels,
+// with no smoothing; its pixels are marked changed first.
+void PaintBitmapSurface(cairo_t *cr, cairo_surface_t *surface, int64_t x, int64_t y, int64_t width, int64_t height);
+
 // One segment of an outline added to cr's path.
 void AddSegment(cairo_t *cr, const Segment &s);
 

@@ -221,14 +221,7 @@ bool PaintResampled(cairo_t *cr, const BitmapPicture &b, const PixelBox &box, st
         for (int64_t x = 0; x < width; ++x)
             row[x] = 0xFF000000u | uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
     }
-    cairo_surface_mark_dirty(surface.get());
-    cairo_save(cr);
-    cairo_set_source_surface(cr, surface.get(), static_cast<double>(box.vx0), static_cast<double>(box.vy0));
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, static_cast<double>(box.vx0), static_cast<double>(box.vy0), static_cast<double>(width),
-                    static_cast<double>(height));
-    cairo_fill(cr);
-    cairo_restore(cr);
+    PaintBitmapSurface(cr, surface.get(), box.vx0, box.vy0, width, height);
     return true;
 }
 

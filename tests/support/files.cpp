@@ -33,6 +33,15 @@ std::vector<std::string> GoldenPictures(int share) {
     return mine;
 }
 
+std::vector<std::string> Golden2Pictures() {
+    std::vector<std::string> all;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(std::string(VSWPG_SHARED_DIR) + "/golden2", error))
+        if (entry.path().extension() == ".wpg") all.push_back(entry.path().string());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 TempFolder::TempFolder(const std::string &prefix) {
     std::string pattern = "/tmp/" + prefix + "-XXXXXX";
     const char *made = mkdtemp(pattern.data());

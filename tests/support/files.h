@@ -17,6 +17,8 @@ Bytes SlurpBytes(const std::string &path);
 // ctest runs at the same time. Empty without the folder.
 constexpr int kGoldenShares = 8;
 std::vector<std::string> GoldenPictures(int share);
+// The level-2 pictures of the shared folder (its golden2/), sorted; empty without it.
+std::vector<std::string> Golden2Pictures();
 
 // A folder of its own under /tmp for one test, removed with all it holds (folders too) when the
 // object goes.

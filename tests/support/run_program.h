@@ -24,4 +24,15 @@ struct RunOptions {
 ProgramResult RunProgram(const std::vector<std::string> &argv);
 ProgramResult RunProgram(const std::vector<std::string> &argv, const RunOptions &options);
 
+// This build's wpgconv with args (VSWPG_WPGCONV, which the tests are given where wpgconv is
+// built; an empty path, which does not start, elsewhere). Static: each test program has its own.
+#ifndef VSWPG_WPGCONV
+#define VSWPG_WPGCONV ""
+#endif
+[[maybe_unused]] static ProgramResult Wpgconv(const std::vector<std::string> &args) {
+    std::vector<std::string> argv = {VSWPG_WPGCONV};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv);
+}
+
 }  // namespace wpgtest
