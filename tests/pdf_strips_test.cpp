@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "convert/convert.h"
 #include "convert/pdf/strip_deflater.h"
+#include "convert/sink/job_pool.h"
 #include "convert_fixture.h"
 #include "png_decode.h"
 #include "run_program.h"
@@ -160,6 +162,28 @@ TEST(PdfStrips, APageOfManyStripsIsValidAndTheSameWhateverTheThreads) {
     EXPECT_EQ(run.err, "");
     std::remove((base + ".pdf").c_str());
     std::remove((base + ".png").c_str());
+}
+
+// A worker that cannot be made (out of memory at the start of a thread) means a thread fewer, never
+// an exception in a thread, which would end the program.
+TEST(JobPool, AWorkerThatCannotBeMadeIsAThreadFewer) {
+    struct Job {
+        int value = 0;
+        bool done = false;
+    };
+    int made = 0;
+    JobPool<Job> pool(4, [&made]() -> JobPool<Job>::Worker {
+        if (++made > 2) throw std::bad_alloc();
+        return [](Job &job) { job.value *= 2; };
+    });
+    EXPECT_EQ(pool.size(), 2u);
+    std::vector<Job> jobs(8);
+    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].value = static_cast<int>(i);
+    for (Job &job : jobs) pool.Push(&job);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        pool.Wait(&jobs[i]);
+        EXPECT_EQ(jobs[i].value, static_cast<int>(2 * i));
+    }
 }
 
 }  // namespace

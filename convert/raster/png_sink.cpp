@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -342,6 +343,7 @@ struct Band {
     std::unique_ptr<VectorPainter> painter;
     PieceQueue queue;
     std::thread thread;
+    bool outOfMemory = false;  // the band's own, read once its thread has ended
 
     void Draw(const Piece &piece) {
         if (!piece.rows.Meets(top, top + rows)) return;
@@ -349,8 +351,22 @@ struct Band {
         if (piece.shape) return painter->Shape(*piece.shape);
         painter->Item(piece.window, piece.item);
     }
+    // Draws what comes until the queue closes. A piece the band has no memory for ends its drawing
+    // (said at the end as running out of memory) but not its taking: the reader must never wait on
+    // a band that stopped.
     void Run() {
-        while (std::shared_ptr<const Piece> piece = queue.Pop()) Draw(*piece);
+        while (std::shared_ptr<const Piece> piece = queue.Pop()) {
+            if (outOfMemory) continue;
+#if defined(__cpp_exceptions)
+            try {
+                Draw(*piece);
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
+            }
+#else
+            Draw(*piece);
+#endif
+        }
     }
 };
 
@@ -474,6 +490,7 @@ public:
             return Fail(missing, Status::NoSuchPage);
         Stop();
         for (auto &band : bands_) {
+            if (band->outOfMemory) return Fail("out of memory while drawing the picture", Status::OutOfMemory);
             band->painter->EndPage();
             // Cairo stops drawing at its first failure and keeps it.
             const cairo_status_t drawn = cairo_status(band->cr.get());

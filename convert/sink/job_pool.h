@@ -1,7 +1,9 @@
 // A fixed set of threads that take jobs in the order they are pushed, for the writers that
-// compress their output in strips while they make the next one. Each thread makes its own worker
-// once (a compressor's state, kept from job to job) and marks a job done under the pool's lock once
-// it has run it, so that the owner, which keeps the jobs and their order, can wait for the oldest.
+// compress their output in strips while they make the next one. Each thread has its own worker,
+// made by the owner before the thread starts (a compressor's state, kept from job to job; made
+// there so that a worker that cannot be made means a thread fewer, never an exception in a thread),
+// and marks a job done under the pool's lock once it has run it, so that the owner, which keeps the
+// jobs and their order, can wait for the oldest.
 #pragma once
 
 #include <condition_variable>
@@ -16,17 +18,22 @@
 namespace vswpgconv {
 
 // Job has a member `done` (bool, or std::atomic<bool> where the owner also reads it unlocked) that
-// the pool sets once the job has run.
+// the pool sets once the job has run. A worker must not throw: it reports a failure in its job.
 template <class Job>
 class JobPool {
 public:
     using Worker = std::function<void(Job &)>;
 
     // Starts up to threads threads, each running the jobs with a worker of makeWorker; fewer when
-    // the system gives fewer (size() says how many: none at all is the caller's to handle).
-    JobPool(unsigned threads, std::function<Worker()> makeWorker) : makeWorker_(std::move(makeWorker)) {
+    // the system gives fewer or a worker cannot be made (size() says how many: none at all is the
+    // caller's to handle).
+    JobPool(unsigned threads, const std::function<Worker()> &makeWorker) {
         try {
-            for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+            workers_.reserve(threads);
+            for (unsigned i = 0; i < threads; ++i) {
+                Worker run = makeWorker();
+                workers_.emplace_back([this, run = std::move(run)] { Work(run); });
+            }
         } catch (const std::exception &) {
             // Fewer threads than asked: those started work.
         }
@@ -61,8 +68,7 @@ public:
     }
 
 private:
-    void Work() {
-        const Worker run = makeWorker_();
+    void Work(const Worker &run) {
         for (;;) {
             Job *job = nullptr;
             {
@@ -81,7 +87,6 @@ private:
         }
     }
 
-    std::function<Worker()> makeWorker_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<Job *> queue_;
