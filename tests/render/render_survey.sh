@@ -1,6 +1,7 @@
 #!/bin/sh
 # How alike the renderers draw many pictures: each WPG file converted by wpgconv to PNG (the
-# reference), to SVG drawn by librsvg and by headless Chromium, and to PDF drawn by poppler, each
+# reference), to SVG drawn by librsvg and by headless Chromium, and to PDF drawn by poppler (its
+# own rasteriser, pdftoppm, and its Cairo output, pdftocairo, what GNOME's viewer shows), each
 # drawing compared with the PNG by render_compare, as render_check.sh does for one fixture. Prints
 # one line a picture (its name and the share of differing pixels for each renderer, "-" where one
 # could not draw it) and then, for each renderer, how many pictures are within 1 % and within 2 %.
@@ -56,6 +57,12 @@ survey_one() {
                 pdftoppm -png -singlefile -scale-to-x "$width" -scale-to-y "$height" "$dir/picture.pdf" \
                     "${drawn%.png}" 2>/dev/null || true
             ;;
+        pdf-cairo)
+            [ -f "$dir/picture.pdf" ] || "$wpgconv" convert "$file" "$dir/picture.pdf" >/dev/null 2>&1 || true
+            [ -f "$dir/picture.pdf" ] &&
+                pdftocairo -png -singlefile -scale-to-x "$width" -scale-to-y "$height" "$dir/picture.pdf" \
+                    "${drawn%.png}" 2>/dev/null || true
+            ;;
         esac
         share=-
         if [ -f "$drawn" ]; then
@@ -84,7 +91,7 @@ shift 3
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 renderers=
-for r in rsvg-convert:librsvg chromium:chromium pdftoppm:pdf; do
+for r in rsvg-convert:librsvg chromium:chromium pdftoppm:pdf pdftocairo:pdf-cairo; do
     command -v "${r%%:*}" >/dev/null 2>&1 && renderers="$renderers ${r#*:}"
 done
 export wpgconv compare work renderers
