@@ -1,5 +1,6 @@
-// The PDF of a bitmap picture, rendered by poppler's pdftoppm and compared pixel by pixel with the lines given: every depth, missing lines (unpainted, so white),
-// a whole scale, and the widest bitmap.
+// The PDF of a bitmap picture, rendered by poppler's pdftoppm at the page's own size and enlarged,
+// and compared pixel by pixel with the lines given: every depth, missing lines (unpainted, so
+// white), a whole scale, the widest bitmap and one past the doubled image's bound.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -57,12 +58,10 @@ Lines Make(uint32_t width, uint32_t height, uint16_t bits, bool grey = false) {
     return l;
 }
 
-// Below four device pixels an image pixel poppler smooths images; at four or more it draws each
-// pixel as a square, which is what is compared.
-constexpr uint32_t kZoom = 4;
-
-// The PDF rendered at kZoom x 96 pixels an inch, as RGBA.
-wpgtest::DecodedPng Render(const Lines &l, double scale = 1.0) {
+// The PDF rendered at zoom x 96 pixels an inch, as RGBA. At its own size (zoom 1) the page shows
+// the PNG's pixels; poppler smooths an image it enlarges less than four times, so squares of
+// pixels are compared at a zoom of 8 (the image of a small bitmap has each pixel twice).
+wpgtest::DecodedPng Render(const Lines &l, double scale, uint32_t zoom) {
     StringSink out;
     PdfBitmap pdf(out);
     BitmapInfo info = l.info;
@@ -75,7 +74,7 @@ wpgtest::DecodedPng Render(const Lines &l, double scale = 1.0) {
     EXPECT_TRUE(ok) << out.error();
     const std::string base = ::testing::TempDir() + "pdf_bitmap_" + std::to_string(::getpid());
     std::ofstream(base + ".pdf", std::ios::binary) << out.text;
-    const auto run = wpgtest::RunProgram({kPdftoppm, "-r", std::to_string(96 * kZoom), "-png", "-singlefile", base + ".pdf", base});
+    const auto run = wpgtest::RunProgram({kPdftoppm, "-r", std::to_string(96 * zoom), "-png", "-singlefile", base + ".pdf", base});
     EXPECT_EQ(run.status, 0) << run.err;
     std::ifstream in(base + ".png", std::ios::binary);
     std::stringstream png;
@@ -85,9 +84,9 @@ wpgtest::DecodedPng Render(const Lines &l, double scale = 1.0) {
     return wpgtest::DecodePng(png.str());
 }
 
-void ExpectPixels(const Lines &l, const wpgtest::DecodedPng &png, uint32_t scale = 1) {
+// Each pixel of the lines a square of `scale` device pixels; missing lines white.
+void ExpectPixels(const Lines &l, const wpgtest::DecodedPng &png, uint32_t scale) {
     ASSERT_TRUE(png.ok) << png.error;
-    scale *= kZoom;
     ASSERT_EQ(png.width, l.info.width * scale);
     ASSERT_EQ(png.height, l.info.height * scale);
     for (uint32_t y = 0; y < png.height; ++y) {
@@ -114,18 +113,26 @@ TEST_F(PdfBitmapTest, EveryDepthRendersToTheLines) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bits);
         Lines l = Make(37, 23, c.bits, c.grey);
-        ExpectPixels(l, Render(l));
+        for (const uint32_t zoom : {1u, 8u}) {
+            SCOPED_TRACE(zoom);
+            ExpectPixels(l, Render(l, 1.0, zoom), zoom);
+        }
         // Missing lines, a gap and the tail, are not painted.
         for (uint32_t y : {3u, 4u, 20u, 21u, 22u}) l.given[y] = false;
-        ExpectPixels(l, Render(l));
+        ExpectPixels(l, Render(l, 1.0, 1), 1);
+        ExpectPixels(l, Render(l, 1.0, 8), 8);
     }
 }
 
+// At a whole scale the page shows each pixel as a square of that many pixels; the widest bitmap
+// (past the doubled image's bound when it is tall enough) still renders whole.
 TEST_F(PdfBitmapTest, WholeScaleAndTheWidestBitmap) {
     const Lines small = Make(9, 5, 8);
-    ExpectPixels(small, Render(small, 3.0), 3);
+    ExpectPixels(small, Render(small, 3.0, 1), 3);
     const Lines wide = Make(65535, 2, 24);
-    ExpectPixels(wide, Render(wide));
+    ExpectPixels(wide, Render(wide, 1.0, 1), 1);
+    const Lines large = Make(2100, 2100, 8);
+    ExpectPixels(large, Render(large, 1.0, 1), 1);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ vswpg_render_checks(wpg
   hatches_clear hatches_opaque
   text_align text_faces text_angles text_latin1 text_giant
   bitmap_in_vector_11 bitmap_in_vector_20 bitmap_turned bitmap_one_bit colour_map_later bitmap@4
-  bitmap_mono@4
+  bitmap bitmap@1.5 bitmap_mono bitmap_mono@4
   odd_frame odd_frame@0.77 dots dots@1.5 pens_wide_dashed)
 
 # The pictures of tests/support/shape_scenes.h, drawn by the writers' sinks themselves.

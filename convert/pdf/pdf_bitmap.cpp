@@ -1,5 +1,8 @@
 #include "convert/pdf/pdf_bitmap.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,9 +38,15 @@ bool PdfBitmap::Begin(const BitmapInfo &info) {
     if (w == 0 || h == 0) return Fail("the scale of a bitmap must be a positive number", Status::Unsupported);
     pageWidth_ = w * PointsPerPixel(options().dpi);
     pageHeight_ = h * PointsPerPixel(options().dpi);
-    // The rows go into the PDF as they are; the page's size does the scaling.
     BitmapInfo rows = info;
-    rows.scale = 1.0;
+    const uint64_t doubled = uint64_t{w} * h * 4;
+    if (doubled <= std::min(kLargestDoubledImage, options().maxPixels)) {
+        // The PNG's own pixels, each repeated twice across and down.
+        RepeatPixels(2);
+    } else {
+        // The rows as they are; the page's size does the scaling.
+        rows.scale = 1.0;
+    }
     return PngBitmap::Begin(rows);
 }
 
@@ -49,10 +58,14 @@ bool PdfBitmap::Deliver(const PngHeader &natural, Spool &imageData) {
         offsets.push_back(sink.written() - base);
         return sink.Put(std::to_string(offsets.size() - 1) + " 0 obj\n" + body);
     };
-    // Whole pixels at 3/4 point: at most two decimals.
-    const std::string W = NumberText(pageWidth_), H = NumberText(pageHeight_);
-
-    const std::string content = "q\n" + W + " 0 0 " + H + " 0 0 cm\n/Im0 Do\nQ\n";
+    // The page's sides as written, in hundredths of a point (two decimals, as every number).
+    const int64_t w = std::llround(pageWidth_ * 100), h = std::llround(pageHeight_ * 100);
+    auto text = [](int64_t hundredths) { return NumberText(static_cast<double>(hundredths) / 100); };
+    const std::string W = text(w), H = text(h);
+    // The image is pulled in from the right, the top and the bottom by a hundredth of a point:
+    // poppler covers one pixel more where an image's edge falls on a pixel's edge, or a rounding
+    // error past it, and then reduces the doubled rows out of step (each pixel the mean of two).
+    const std::string content = "q\n" + text(w - 1) + " 0 0 " + text(h - 2) + " 0 0.01 cm\n/Im0 Do\nQ\n";
     // Missing rows: a soft mask of one column, a grey a row, that the viewer stretches over the
     // image (a mask may have other dimensions than its image): each row's alpha, sampled at the
     // same rows as the image, so its edges fall exactly on the image's rows.

@@ -80,7 +80,9 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
         const double whole = std::floor(info.scale);
         if (info.scale >= 1 && info.scale == whole && whole <= kMaxSide) {
             mode_ = Mode::Replicate;
-            factor_ = static_cast<uint32_t>(whole);
+            if (whole * repeat_ > kMaxSide)
+                return Fail("the bitmap is too large at this scale for a PNG", Status::Unsupported);
+            factor_ = static_cast<uint32_t>(whole) * repeat_;
             const uint64_t w = uint64_t{info.width} * factor_, h = uint64_t{info.height} * factor_;
             if (w > kMaxSide || h > kMaxSide)
                 return Fail("the bitmap is too large at this scale for a PNG", Status::Unsupported);
@@ -91,8 +93,12 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
             if (Resampler::OutputSize(info.width, info.scale) == 0 || Resampler::OutputSize(info.height, info.scale) == 0) {
                 return Fail("the bitmap is too large at this scale for a PNG", Status::Unsupported);
             }
-            outW_ = Resampler::OutputSize(info.width, info.scale);
-            outH_ = Resampler::OutputSize(info.height, info.scale);
+            const uint64_t w = uint64_t{Resampler::OutputSize(info.width, info.scale)} * repeat_;
+            const uint64_t h = uint64_t{Resampler::OutputSize(info.height, info.scale)} * repeat_;
+            if (w > kMaxSide || h > kMaxSide)
+                return Fail("the bitmap is too large at this scale for a PNG", Status::Unsupported);
+            outW_ = static_cast<uint32_t>(w);
+            outH_ = static_cast<uint32_t>(h);
             colourType_ = kPngRgb;
             depth_ = 8;
         }
@@ -104,7 +110,7 @@ bool PngBitmap::Begin(const BitmapInfo &info) {
         }
         if (mode_ == Mode::Resample &&
             !resampler_.Start(info.width, info.height, info.scale,
-                              [this](const uint8_t *rgb, uint8_t alpha) { return PutRow(rgb, alpha); })) {
+                              [this](const uint8_t *rgb, uint8_t alpha) { return PutResampled(rgb, alpha); })) {
             return Fail("out of memory while scaling the bitmap", Status::OutOfMemory);
         }
         PngHeader header;
@@ -151,6 +157,17 @@ bool PngBitmap::PutRow(const uint8_t *row, uint8_t alpha) {
     }
     ++rowsOut_;
     if (!deflater_->Row(row)) return Fail(deflater_->error());
+    return true;
+}
+
+// A row of the resampler, its pixels repeated when asked.
+bool PngBitmap::PutResampled(const uint8_t *rgb, uint8_t alpha) {
+    if (repeat_ == 1) return PutRow(rgb, alpha);
+    uint8_t *to = row_.data();
+    for (uint32_t x = 0; x < resampler_.width(); ++x)
+        for (uint32_t k = 0; k < repeat_; ++k, to += 3) std::memcpy(to, rgb + size_t{x} * 3, 3);
+    for (uint32_t k = 0; k < repeat_; ++k)
+        if (!PutRow(row_.data(), alpha)) return false;
     return true;
 }
 

@@ -65,6 +65,10 @@ public:
 
 protected:
     const PngBitmapOptions &options() const { return options_; }
+    // Before Begin: each output pixel repeated `times` across and down in the image (a PDF's, for
+    // viewers that smooth an image drawn 1:1 but average one they reduce); width() and height()
+    // are then the image's, the output's times `times`.
+    void RepeatPixels(uint32_t times) { repeat_ = times == 0 ? 1 : times; }
     // Writes the file once every row is compressed: `natural` is the form the rows were compressed
     // in, rowAlpha() says which rows are missing. The PNG is written here; a writer of another
     // container (PdfBitmap) puts the same compressed rows in its own.
@@ -78,6 +82,7 @@ private:
 
     bool MissingLine();
     bool PutRow(const uint8_t *row, uint8_t alpha);
+    bool PutResampled(const uint8_t *rgb, uint8_t alpha);
     bool Usage(std::array<bool, 256> &used);
     bool Reencode(const std::array<bool, 256> &used);
     void ToRgb(const uint8_t *line, uint8_t *rgb) const;
@@ -87,6 +92,7 @@ private:
     BitmapInfo info_;
     Mode mode_ = Mode::Replicate;
     uint32_t factor_ = 1;  // Replicate
+    uint32_t repeat_ = 1;  // RepeatPixels
     uint32_t outW_ = 0, outH_ = 0;
     uint8_t colourType_ = 0, depth_ = 0;  // the picture's own PNG form
     std::vector<Rgb> palette_;           // 2^depth entries for an indexed form
