@@ -311,7 +311,9 @@ TEST_F(ShapeWriters, TheThinnestLineIsOnePixel) {
         }
 #endif
         const std::string width = std::to_string(c.rows.size());
-        EXPECT_NE(d.svg.find("stroke-width=\"" + width + "\""), std::string::npos) << d.svg;
+        // One pixel is said just past one in SVG, which Chromium would draw as a hairline.
+        const std::string svgWidth = c.rows.size() == 1 ? "1.01" : width;
+        EXPECT_NE(d.svg.find("stroke-width=\"" + svgWidth + "\""), std::string::npos) << d.svg;
         EXPECT_NE(d.pdf.find("\n" + width + " w\n"), std::string::npos);
     }
 }

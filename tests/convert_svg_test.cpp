@@ -208,7 +208,7 @@ TEST(SvgWriter, VectorItemsBecomeElementsWithFlippedCoordinates) {
     EXPECT_EQ(pie.attr("d").rfind("M40 56l8 0c", 0), 0u) << pie.attr("d");
     EXPECT_EQ(pie.attr("d").back(), 'Z');
     EXPECT_EQ(pie.attr("fill"), "none") << "the hollow brush";
-    EXPECT_EQ(pie.attr("stroke-width"), "1") << "a hairline is one pixel";
+    EXPECT_EQ(pie.attr("stroke-width"), "1.01") << "a hairline is one pixel, said just past one for Chromium";
     EXPECT_EQ(pie.attr("vector-effect"), "");
     EXPECT_EQ(pie.attr("stroke-dasharray"), "1 2") << "dots of the hairline's pixel";
 

@@ -1,6 +1,7 @@
 #include "convert/svg/svg_shape.h"
 
 #include "convert/pixels/number_text.h"
+#include "convert/svg/svg_stroke_width.h"
 
 namespace vswpgconv {
 
@@ -106,7 +107,7 @@ void AppendSvgShape(std::string &out, const PixelShape &shape, uint64_t &gradien
     out += " stroke=\"";
     AppendHex(out, stroke.color);
     out += "\" stroke-width=\"";
-    AppendNumber(out, stroke.pixels);
+    AppendNumber(out, SvgStrokeWidth(stroke.pixels));
     out += '"';
     if (!stroke.dashes.empty()) {
         out += " stroke-dasharray=\"";

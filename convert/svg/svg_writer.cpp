@@ -9,6 +9,7 @@
 #include "convert/svg/stored_png.h"
 #include "convert/svg/svg_path_data.h"
 #include "convert/svg/svg_shape.h"
+#include "convert/svg/svg_stroke_width.h"
 
 #include <array>
 #include <charconv>
@@ -166,7 +167,7 @@ void VectorWriter::AppendStroke(std::string &out, const Attributes &a, int penPi
     out += " stroke=\"";
     out += Hex(ResolveColor(a.pen.color, p_->palette));
     out += "\" stroke-width=\"";
-    AppendNumber(out, penPixels);
+    AppendNumber(out, SvgStrokeWidth(penPixels));
     out += '"';
     const std::vector<double> dashes = DashPixels(a.pen.style, penPixels);
     if (!dashes.empty()) {
