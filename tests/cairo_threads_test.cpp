@@ -8,6 +8,7 @@
 
 #include "convert/convert.h"
 #include "convert/pixels/glyph_outline.h"
+#include "cairo_caches.h"
 #include "convert_fixture.h"
 #include "wpg_builder.h"
 
@@ -16,13 +17,6 @@ namespace {
 using wpgtest::Body;
 using wpgtest::Bytes;
 using wpgtest::WpgBuilder;
-
-// Cairo and fontconfig keep caches for the process; they go back when the tests are over.
-class CairoCaches : public ::testing::Environment {
-public:
-    void TearDown() override { vswpgconv::ReleaseCairoCaches(); }
-};
-const auto *const kCaches = ::testing::AddGlobalTestEnvironment(new CairoCaches);
 
 // Text attributes: the height in WPG units, the family code (its high nibble chooses serif,
 // monospace or sans-serif), the weight (600 and above: bold).

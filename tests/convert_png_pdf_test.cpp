@@ -14,6 +14,7 @@
 #include "convert/model/picture.h"
 #include "convert/pixels/glyph_outline.h"
 #include "convert/raster/png_work.h"
+#include "cairo_caches.h"
 #include "convert_fixture.h"
 #include "picture_fixture.h"
 #include "wpg_builder.h"
@@ -29,13 +30,6 @@ using wpgtest::Body;
 using wpgtest::Bytes;
 using wpgtest::Converted;
 using wpgtest::WpgBuilder;
-
-// Cairo and fontconfig keep caches for the process; they go back when the tests are over.
-class CairoCaches : public ::testing::Environment {
-public:
-    void TearDown() override { ReleaseCairoCaches(); }
-};
-const auto *const kCaches = ::testing::AddGlobalTestEnvironment(new CairoCaches);
 
 class PngAndPdf : public ::testing::Test {
 protected:

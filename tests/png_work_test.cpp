@@ -9,6 +9,7 @@
 #include "convert/model/picture.h"
 #include "convert/pixels/glyph_outline.h"
 #include "convert/raster/png_work.h"
+#include "cairo_caches.h"
 #include "convert_fixture.h"
 #include "picture_fixture.h"
 #include "wpg_builder.h"
@@ -21,13 +22,6 @@ using namespace vswpgconv;
 using wpgtest::Body;
 using wpgtest::Bytes;
 using wpgtest::WpgBuilder;
-
-// Cairo and fontconfig keep caches for the process; they go back when the tests are over.
-class CairoCaches : public ::testing::Environment {
-public:
-    void TearDown() override { ReleaseCairoCaches(); }
-};
-const auto *const kCaches = ::testing::AddGlobalTestEnvironment(new CairoCaches);
 
 constexpr int16_t kSide = 12000;  // 10 inches: 960 pixels at scale 1
 

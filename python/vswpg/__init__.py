@@ -111,7 +111,30 @@ def _error(message, status):
     return Error(message, status, _text(_lib.vswpg_status_name(status)), _lib.vswpg_exit_status(status))
 
 
-class _Options:
+class _Handle:
+    """A handle of the C library, freed by close() or at the end of a with block."""
+
+    handle = None
+
+    def _free(self, handle):
+        raise NotImplementedError
+
+    def close(self):
+        if self.handle:
+            self._free(self.handle)
+            self.handle = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+
+class _Options(_Handle):
+    def _free(self, handle):
+        _lib.vswpg_options_free(handle)
+
     def __init__(self, options):
         self.handle = _lib.vswpg_options_new()
         if not self.handle:
@@ -130,19 +153,11 @@ class _Options:
             self.close()
             raise
 
-    def close(self):
-        if self.handle:
-            _lib.vswpg_options_free(self.handle)
-            self.handle = None
 
-    def __enter__(self):
-        return self
+class _Picture(_Handle):
+    def _free(self, handle):
+        _lib.vswpg_close(handle)
 
-    def __exit__(self, *_):
-        self.close()
-
-
-class _Picture:
     def __init__(self, source):
         if isinstance(source, (bytes, bytearray, memoryview)):
             data = bytes(source)
@@ -168,16 +183,6 @@ class _Picture:
         elif status != _OK:
             raise _error(message, status)
 
-    def close(self):
-        if self.handle:
-            _lib.vswpg_close(self.handle)
-            self.handle = None
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.close()
 
 
 def info(source):
